@@ -1,0 +1,11 @@
+// Start-up and close steps that belong to subsystems not present in this build do nothing.
+#include "app/TFMain.h"
+
+namespace kordan {
+
+void TFMain::FindPorts() {}
+void TFMain::OpenBase(bool) {}
+void TFMain::CloseBase() {}
+void TFMain::RBSetPathDBClick() {}
+
+} // namespace kordan

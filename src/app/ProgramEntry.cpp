@@ -1,0 +1,96 @@
+#include "app/ProgramEntry.h"
+
+#include "app/InstanceLock.h"
+#include "app/ProgramState.h"
+#include "app/QtPrompt.h"
+#include "app/TFMain.h"
+#include "app/Widgets.h"
+#include "app/Windows.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTranslator>
+#include <exception>
+
+namespace kordan {
+
+namespace {
+
+const QString ProgramTitle = ui::text("Кордан 3");
+
+void showException(const QString& message) {
+    QMessageBox::critical(nullptr, ProgramTitle, message);
+}
+
+// Shows an exception that escapes an event handler and ends the program, as the start
+// does with one that escapes it.
+class KordanApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* e) override {
+        try {
+            return QApplication::notify(receiver, e);
+        } catch (const std::exception& ex) {
+            showException(QString::fromLocal8Bit(ex.what()));
+        } catch (...) {
+            showException(QString());
+        }
+        QCoreApplication::exit(1);
+        return false;
+    }
+};
+
+void loadQtTranslation(QApplication& app) {
+    auto* tr = new QTranslator(&app);
+    if (tr->load(QLocale(QLocale::Russian), "qtbase", "_",
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(tr);
+}
+
+} // namespace
+
+bool admitThisCopy(InstanceLock& lock, Prompt& prompt) {
+    switch (lock.acquire(InstanceLock::defaultDir())) {
+    case InstanceLock::Result::Acquired:
+        return true;
+    case InstanceLock::Result::AlreadyRunning:
+        prompt.information(ui::text("Программа Кордан на этом компьютере уже запущена!"),
+                           ui::text("Сообщение"));
+        return false;
+    case InstanceLock::Result::Failed:
+        break;
+    }
+    prompt.error(ui::text("Критическая ошибка запуска программы!"), ui::text("Ошибка"));
+    return false;
+}
+
+int runProgram(int argc, char** argv) {
+    try {
+        KordanApplication app(argc, argv);
+        app.setApplicationName("kordan");
+        app.setDesktopFileName("kordan");
+        QIcon::setFallbackThemeName("Tango");
+        loadQtTranslation(app);
+
+        QtPrompt prompt;
+        InstanceLock lock;
+        if (!admitThisCopy(lock, prompt))
+            return 1;
+
+        ProgramState state;
+        WindowSet windows(state, prompt);
+        prompt.setOwner(FMain);
+        FMain->show();
+        return app.exec();
+    } catch (const std::exception& ex) {
+        showException(QString::fromLocal8Bit(ex.what()));
+    } catch (...) {
+        showException(QString());
+    }
+    return 1;
+}
+
+} // namespace kordan

@@ -1,0 +1,15 @@
+#include "app/VersionInfo.h"
+
+namespace kordan {
+
+VersionInfo programVersion() {
+    return {
+        QStringLiteral("Кордан"),
+        QStringLiteral("3"),
+        QStringLiteral(KORDAN_FILE_VERSION),
+        QStringLiteral("Обслуживание системы регистрации событий"),
+        QStringLiteral("© Разработчики программы Кордан, 2026"),
+    };
+}
+
+} // namespace kordan

@@ -1,0 +1,31 @@
+#pragma once
+
+// Small builders for the controls of the program's windows. Every control gets its
+// program name as objectName and its caption as accessible name, so that tests and
+// assistive tools find it.
+#include <QString>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QRadioButton;
+class QToolButton;
+class QWidget;
+
+namespace kordan::ui {
+
+constexpr int ButtonWidth = 113;
+constexpr int ButtonHeight = 57;
+
+QString text(const char* utf8);
+
+// A 113 x 57 push button with a picture above its caption; icon is a freedesktop icon name.
+QToolButton* pictureButton(QWidget* parent, const char* name, const QString& caption,
+                           const char* icon, const QString& hint = {});
+QLabel* label(QWidget* parent, const char* name, const QString& caption, bool bold = false);
+QGroupBox* groupBox(QWidget* parent, const char* name, const QString& caption);
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, bool checked);
+QRadioButton* radioButton(QWidget* parent, const char* name, const QString& caption);
+void name(QWidget* w, const char* objectName, const QString& caption = {});
+
+} // namespace kordan::ui

@@ -1,0 +1,34 @@
+#include "app/Windows.h"
+
+#include "app/TFAbout.h"
+#include "app/TFEdit.h"
+#include "app/TFMain.h"
+#include "app/TFWait.h"
+#include "link/TFPort.h"
+
+namespace kordan {
+
+TFMain* FMain = nullptr;
+TFEdit* FEdit = nullptr;
+TFWait* FWait = nullptr;
+TFPort* FPort = nullptr;
+TFAbout* FAbout = nullptr;
+
+WindowSet::WindowSet(ProgramState& state, Prompt& prompt) {
+    FMain = new TFMain(state, prompt);
+    FEdit = new TFEdit(FMain);
+    FWait = new TFWait(FMain);
+    FPort = new TFPort(FMain);
+    FAbout = new TFAbout(FMain);
+}
+
+WindowSet::~WindowSet() {
+    delete FMain; // owns the other four
+    FMain = nullptr;
+    FEdit = nullptr;
+    FWait = nullptr;
+    FPort = nullptr;
+    FAbout = nullptr;
+}
+
+} // namespace kordan
