@@ -40,8 +40,8 @@ const QString PortOffText = ui::text("Отключен (не используе�
 
 } // namespace
 
-TFMain::TFMain(ProgramState& state, Prompt& prompt_, QWidget* parent)
-    : QMainWindow(parent), S(state), prompt(prompt_) {
+TFMain::TFMain(ProgramState& state, Prompt& prompt_, const QString& programDir, QWidget* parent)
+    : QMainWindow(parent), S(state), prompt(prompt_), programDir_(programDir) {
     setObjectName("FMain");
     setWindowTitle(ui::text("Кордан 3"));
     setWindowIcon(QIcon(programPicture(QSize(64, 64))));
@@ -84,7 +84,8 @@ TFMain::~TFMain() = default;
 void TFMain::FormCreate() {
     S.Db.reset();
     S.PortNames.clear();
-    S.ExeDir = QCoreApplication::applicationDirPath() + QDir::separator();
+    const QString dir = programDir_.isEmpty() ? QCoreApplication::applicationDirPath() : programDir_;
+    S.ExeDir = QDir::cleanPath(dir) + QDir::separator();
     S.PortManual = true;
     S.PortIndex = -1;
     S.ClockEpoch = QDateTime(QDate(2010, 1, 1), QTime(0, 0));

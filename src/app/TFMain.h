@@ -27,7 +27,9 @@ class RichTextLog;
 class TFMain : public QMainWindow {
     Q_OBJECT
 public:
-    TFMain(ProgramState& state, Prompt& prompt, QWidget* parent = nullptr);
+    // programDir stands in for the folder of the program file (tests give a scratch folder).
+    TFMain(ProgramState& state, Prompt& prompt, const QString& programDir = {},
+           QWidget* parent = nullptr);
     ~TFMain() override;
 
     // Lifecycle
@@ -139,6 +141,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    QString programDir_;
     void buildBottomPanel();
     void buildClockPage();
     void buildDsdPage();

@@ -14,8 +14,8 @@ TFWait* FWait = nullptr;
 TFPort* FPort = nullptr;
 TFAbout* FAbout = nullptr;
 
-WindowSet::WindowSet(ProgramState& state, Prompt& prompt) {
-    FMain = new TFMain(state, prompt);
+WindowSet::WindowSet(ProgramState& state, Prompt& prompt, const QString& programDir) {
+    FMain = new TFMain(state, prompt, programDir);
     FEdit = new TFEdit(FMain);
     FWait = new TFWait(FMain);
     FPort = new TFPort(FMain);

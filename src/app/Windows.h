@@ -23,7 +23,7 @@ extern TFAbout* FAbout;
 // destroys them and empties the pointers.
 class WindowSet {
 public:
-    WindowSet(ProgramState& state, Prompt& prompt);
+    WindowSet(ProgramState& state, Prompt& prompt, const QString& programDir = {});
     ~WindowSet();
     WindowSet(const WindowSet&) = delete;
     WindowSet& operator=(const WindowSet&) = delete;
