@@ -1,6 +1,6 @@
 #pragma once
 
-#include <memory>
+#include <QString>
 
 namespace kordan {
 
