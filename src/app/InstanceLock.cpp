@@ -8,7 +8,9 @@
 
 namespace kordan {
 
-InstanceLock::~InstanceLock() { release(); }
+InstanceLock::~InstanceLock() {
+    release();
+}
 
 InstanceLock::Result InstanceLock::acquire(const QString& dir) {
     release();

@@ -120,7 +120,8 @@ void TFMain::buildBottomPanel() {
 
 void TFMain::buildClockPage() {
     TSClock = addPage("TSClock", ui::text("СинхроЧасы"));
-    LClockNotPlug = notConnectedLabel(TSClock, "LClockNotPlug", ui::text("СинхроЧасы не подключены"));
+    LClockNotPlug =
+        notConnectedLabel(TSClock, "LClockNotPlug", ui::text("СинхроЧасы не подключены"));
     PanelClock = whitePanel(TSClock, "PanelClock");
     stack(TSClock, LClockNotPlug, PanelClock);
     QWidget* p = PanelClock;
@@ -138,10 +139,12 @@ void TFMain::buildClockPage() {
     PrgrssMemClock->setValue(0);
     PrgrssMemClock->setTextVisible(false);
 
-    BStartClock = ui::pictureButton(p, "BStartClock", ui::text("Синхронизировать"), "appointment-new",
-                                    ui::text("Синхронизировать дату/время СинхроЧасов с ПК"));
-    BFindERD = ui::pictureButton(p, "BFindERD", ui::text("Искать ПРС"), "system-search",
-                                 ui::text("Найти в памяти СинхроЧасов новые ПРС и добавить в Хранилище"));
+    BStartClock =
+        ui::pictureButton(p, "BStartClock", ui::text("Синхронизировать"), "appointment-new",
+                          ui::text("Синхронизировать дату/время СинхроЧасов с ПК"));
+    BFindERD =
+        ui::pictureButton(p, "BFindERD", ui::text("Искать ПРС"), "system-search",
+                          ui::text("Найти в памяти СинхроЧасов новые ПРС и добавить в Хранилище"));
     BClear1994 = ui::pictureButton(p, "BClear1994", ui::text("Очистить память"), "edit-clear",
                                    ui::text("Очистить память СинхроЧасов"));
 
@@ -155,8 +158,8 @@ void TFMain::buildClockPage() {
     PntBx2 = new QWidget(GBDTPC);
     ui::name(PntBx2, "PntBx2");
     LDTPC = ui::label(GBDTPC, "LDTPC", {}, true);
-    for (auto [box, face, text] : {std::tuple{GBDTClock, PntBx1, LDTClock},
-                                   std::tuple{GBDTPC, PntBx2, LDTPC}}) {
+    for (auto [box, face, text] :
+         {std::tuple{GBDTClock, PntBx1, LDTClock}, std::tuple{GBDTPC, PntBx2, LDTPC}}) {
         auto* v = new QVBoxLayout(box);
         v->setContentsMargins(8, 16, 8, 8);
         v->addWidget(face, 1);
@@ -198,8 +201,8 @@ void TFMain::placeClockPanel() {
 
 void TFMain::buildDsdPage() {
     TSDSD = addPage("TSDSD", ui::text("УСД"));
-    LDSDNotPlug = notConnectedLabel(TSDSD, "LDSDNotPlug",
-                                    ui::text("Устройство сбора данных не подключено"));
+    LDSDNotPlug =
+        notConnectedLabel(TSDSD, "LDSDNotPlug", ui::text("Устройство сбора данных не подключено"));
     PanelDSD = whitePanel(TSDSD, "PanelDSD");
     stack(TSDSD, LDSDNotPlug, PanelDSD);
     QWidget* p = PanelDSD;
@@ -244,9 +247,13 @@ void TFMain::buildDsdPage() {
     grid->addLayout(buttons);
 }
 
-void TFMain::buildMarksPage() { TSMarks = addPage("TSMarks", ui::text("Электронные метки")); }
+void TFMain::buildMarksPage() {
+    TSMarks = addPage("TSMarks", ui::text("Электронные метки"));
+}
 
-void TFMain::buildErdPage() { TSERD = addPage("TSERD", ui::text("ПРС")); }
+void TFMain::buildErdPage() {
+    TSERD = addPage("TSERD", ui::text("ПРС"));
+}
 
 void TFMain::buildEventsPage() {
     TSEvents = addPage("TSEvents", ui::text("События"));

@@ -52,8 +52,8 @@ void loadQtTranslation(QApplication& app) {
 
 } // namespace
 
-bool admitThisCopy(InstanceLock& lock, Prompt& prompt) {
-    switch (lock.acquire(InstanceLock::defaultDir())) {
+bool admitThisCopy(InstanceLock& lock, const QString& lockDir, Prompt& prompt) {
+    switch (lock.acquire(lockDir)) {
     case InstanceLock::Result::Acquired:
         return true;
     case InstanceLock::Result::AlreadyRunning:
@@ -77,7 +77,7 @@ int runProgram(int argc, char** argv) {
 
         QtPrompt prompt;
         InstanceLock lock;
-        if (!admitThisCopy(lock, prompt))
+        if (!admitThisCopy(lock, InstanceLock::defaultDir(), prompt))
             return 1;
 
         ProgramState state;

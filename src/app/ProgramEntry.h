@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace kordan {
 
 class Prompt;
@@ -7,9 +9,9 @@ class Prompt;
 // The program: single-instance check, the five windows, the message loop.
 int runProgram(int argc, char** argv);
 
-// Steps 2 to 4 of the start: takes the instance lock or tells why not. Returns true when
-// this copy may run; lock must outlive the run.
+// Takes the instance lock in lockDir or tells the user why not. Returns true when this
+// copy may run; lock must outlive the run.
 class InstanceLock;
-bool admitThisCopy(InstanceLock& lock, Prompt& prompt);
+bool admitThisCopy(InstanceLock& lock, const QString& lockDir, Prompt& prompt);
 
 } // namespace kordan

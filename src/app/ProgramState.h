@@ -24,10 +24,10 @@ enum DeviceKindCode : int32_t {
 
 // Positions in DeviceBuffer.
 namespace buf {
-constexpr int Rom = 0;             // 8 ROM bytes, family code first
-constexpr int Registers = 8;       // 30 register bytes of a DS1994 (0x0200..0x021D)
+constexpr int Rom = 0;       // 8 ROM bytes, family code first
+constexpr int Registers = 8; // 30 register bytes of a DS1994 (0x0200..0x021D)
 constexpr int RegistersSize = 30;
-constexpr int Clock1904 = 38;      // DS1904 control byte and 4 seconds bytes
+constexpr int Clock1904 = 38; // DS1904 control byte and 4 seconds bytes
 constexpr int TouchHigh = 43;
 constexpr int TouchLow = 44;
 constexpr int Size = 45;

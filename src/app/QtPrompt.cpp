@@ -7,7 +7,9 @@ namespace kordan {
 namespace {
 
 // The program's texts keep the Windows line break; a box shows one break for it.
-QString shown(const QString& text) { return QString(text).replace("\r\n", "\n"); }
+QString shown(const QString& text) {
+    return QString(text).replace("\r\n", "\n");
+}
 
 } // namespace
 

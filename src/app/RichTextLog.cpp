@@ -63,11 +63,17 @@ void RichTextLog::addLine(const QString& text, bool bold, LogColour colour) {
     edit_->ensureCursorVisible();
 }
 
-void RichTextLog::title(const QString& text) { addLine(text, true, LogColour::Default); }
+void RichTextLog::title(const QString& text) {
+    addLine(text, true, LogColour::Default);
+}
 
-void RichTextLog::line(const QString& text) { addLine(text, false, LogColour::Default); }
+void RichTextLog::line(const QString& text) {
+    addLine(text, false, LogColour::Default);
+}
 
-void RichTextLog::errorLine(const QString& text) { addLine(text, false, LogColour::Red); }
+void RichTextLog::errorLine(const QString& text) {
+    addLine(text, false, LogColour::Red);
+}
 
 void RichTextLog::append(const QString& text, LogColour colour, int index) {
     if (index < 0)

@@ -109,7 +109,9 @@ bool writeSettings(const QString& path, const SettingsValues& v) {
         QByteArray bytes = ini.bytes();
         return out.write(bytes) == bytes.size() && out.commit();
     };
-    auto flag = [](bool b) { return QString(b ? "1" : "0"); };
+    auto flag = [](bool b) {
+        return QString(b ? "1" : "0");
+    };
     return write("Port", "Index", QString::number(v.portIndex)) &&
            write("Port", "Handle", flag(v.portManual)) &&
            write("Show", "Tab", QString::number(v.tab)) &&

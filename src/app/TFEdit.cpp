@@ -36,7 +36,9 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
     connect(NxBCancel, &QToolButton::clicked, this, &QDialog::reject);
 }
 
-void TFEdit::E2Change() { NxBApply->setEnabled(true); }
+void TFEdit::E2Change() {
+    NxBApply->setEnabled(true);
+}
 
 void TFEdit::prepare() {
     NxBApply->setEnabled(false);

@@ -84,7 +84,8 @@ TFMain::~TFMain() = default;
 void TFMain::FormCreate() {
     S.Db.reset();
     S.PortNames.clear();
-    const QString dir = programDir_.isEmpty() ? QCoreApplication::applicationDirPath() : programDir_;
+    const QString dir =
+        programDir_.isEmpty() ? QCoreApplication::applicationDirPath() : programDir_;
     S.ExeDir = QDir::cleanPath(dir) + QDir::separator();
     S.PortManual = true;
     S.PortIndex = -1;
@@ -185,7 +186,8 @@ void TFMain::FormResize() {
     setMinimumSize(800 - frame.width(), 600 - frame.height());
     QSize outer = frameGeometry().size();
     if (outer.height() < 600 || outer.width() < 800) {
-        resize(qMax(outer.width(), 800) - frame.width(), qMax(outer.height(), 600) - frame.height());
+        resize(qMax(outer.width(), 800) - frame.width(),
+               qMax(outer.height(), 600) - frame.height());
         outer = frameGeometry().size();
     }
 
@@ -206,7 +208,9 @@ void TFMain::FormResize() {
     update();
 }
 
-void TFMain::BInfoClick() { FAbout->exec(); }
+void TFMain::BInfoClick() {
+    FAbout->exec();
+}
 
 void TFMain::BHelpClick() {
     // The desktop's opener shows the help file; a failure to start it is not reported.

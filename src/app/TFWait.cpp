@@ -42,14 +42,18 @@ void TFWait::setStep(const QString& step) {
     paintNow();
 }
 
-void TFWait::setMaximum(int maximum) { PBShow->setMaximum(maximum); }
+void TFWait::setMaximum(int maximum) {
+    PBShow->setMaximum(maximum);
+}
 
 void TFWait::advance(int by) {
     PBShow->setValue(qMin(PBShow->value() + by, PBShow->maximum()));
     paintNow();
 }
 
-void TFWait::finish() { hide(); }
+void TFWait::finish() {
+    hide();
+}
 
 void TFWait::paintNow() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

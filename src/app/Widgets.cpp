@@ -20,7 +20,9 @@ QIcon themeIcon(const char* icon) {
 
 } // namespace
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 void name(QWidget* w, const char* objectName, const QString& caption) {
     w->setObjectName(QString::fromLatin1(objectName));
@@ -59,8 +61,7 @@ QGroupBox* groupBox(QWidget* parent, const char* objectName, const QString& capt
     return g;
 }
 
-QCheckBox* checkBox(QWidget* parent, const char* objectName, const QString& caption,
-                    bool checked) {
+QCheckBox* checkBox(QWidget* parent, const char* objectName, const QString& caption, bool checked) {
     auto* c = new QCheckBox(caption, parent);
     name(c, objectName, caption);
     c->setChecked(checked);

@@ -1,0 +1,94 @@
+#include "app/TFEdit.h"
+#include "app/TFWait.h"
+#include "link/TFPort.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace kordan {
+namespace {
+
+TEST(EditWindow, SaveOnlyAfterTheTextChanged) {
+    TFEdit edit;
+    edit.E1->setText("0000AB12");
+    edit.E2->setText("Проходная");
+    edit.prepare();
+    EXPECT_FALSE(edit.NxBApply->isEnabled());
+    EXPECT_FALSE(edit.E1->isEnabled());
+
+    edit.show();
+    QTest::keyClick(edit.E2, Qt::Key_End);
+    QTest::keyClick(edit.E2, Qt::Key_A);
+    QTest::keyClick(edit.E2, Qt::Key_Backspace);
+    EXPECT_EQ(edit.E2->text(), QString::fromUtf8("Проходная"));
+    EXPECT_TRUE(edit.NxBApply->isEnabled());
+
+    // Prepared again for the next row: disabled again.
+    edit.prepare();
+    EXPECT_FALSE(edit.NxBApply->isEnabled());
+}
+
+TEST(EditWindow, ResultOfTheButtons) {
+    TFEdit edit;
+    edit.prepare();
+    QTimer::singleShot(0, &edit, [&] {
+        QTest::keyClicks(edit.E2, "x");
+        edit.NxBApply->click();
+    });
+    EXPECT_EQ(edit.exec(), QDialog::Accepted);
+    QTimer::singleShot(0, &edit, [&] { edit.NxBCancel->click(); });
+    EXPECT_EQ(edit.exec(), QDialog::Rejected);
+    EXPECT_EQ(edit.windowTitle(), QString::fromUtf8("Редактирование данных"));
+}
+
+TEST(WaitWindow, Protocol) {
+    TFWait wait;
+    wait.start(QString::fromUtf8("Загрузка"), QString::fromUtf8("Чтение страниц"), 3);
+    EXPECT_TRUE(wait.isVisible());
+    EXPECT_FALSE(wait.isModal());
+    EXPECT_EQ(wait.windowTitle(), QString::fromUtf8("Загрузка"));
+    EXPECT_EQ(wait.PBShow->value(), 0);
+    EXPECT_EQ(wait.PBShow->maximum(), 3);
+    wait.advance();
+    wait.advance(2);
+    EXPECT_EQ(wait.PBShow->value(), 3);
+    wait.advance(); // never past the end
+    EXPECT_EQ(wait.PBShow->value(), 3);
+    wait.setStep(QString::fromUtf8("Запись"));
+    EXPECT_EQ(wait.LIteration->text(), QString::fromUtf8("Запись"));
+    EXPECT_EQ(wait.Label2->text(), QString::fromUtf8("Пожалуйста, подождите..."));
+    wait.close(); // the user cannot close it
+    EXPECT_TRUE(wait.isVisible());
+    wait.finish();
+    EXPECT_FALSE(wait.isVisible());
+    EXPECT_EQ(wait.PBShow->value(), 3);
+}
+
+TEST(PortDialog, ApplyOnlyForPortsOneToSixteen) {
+    TFPort port;
+    port.check(port.RBHandle);
+    EXPECT_TRUE(port.EPortIndex->isEnabled());
+    struct Case {
+        const char* text;
+        bool apply;
+    };
+    for (Case c : {Case{"1", true}, Case{"16", true}, Case{"0", false}, Case{"17", false},
+                   Case{"abc", false}, Case{"", false}, Case{"-3", false}}) {
+        port.EPortIndex->setText(c.text);
+        EXPECT_EQ(port.BApply->isEnabled(), c.apply) << c.text;
+    }
+    port.check(port.RBPortOff);
+    EXPECT_FALSE(port.EPortIndex->isEnabled());
+    EXPECT_TRUE(port.BApply->isEnabled());
+    port.check(port.RBAuto);
+    EXPECT_TRUE(port.BApply->isEnabled());
+}
+
+} // namespace
+} // namespace kordan
