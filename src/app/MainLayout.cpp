@@ -65,6 +65,13 @@ QTextEdit* logEdit(QWidget* parent, const char* name) {
     return e;
 }
 
+// The log fills its group box, 8 pixels in from the sides.
+void logInBox(QGroupBox* box, QTextEdit* log) {
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(8, 16, 8, 6);
+    v->addWidget(log);
+}
+
 QDateEdit* datePicker(QWidget* parent, const char* name) {
     auto* d = new QDateEdit(parent);
     ui::name(d, name);
@@ -126,15 +133,22 @@ void TFMain::buildClockPage() {
     stack(TSClock, LClockNotPlug, PanelClock);
     QWidget* p = PanelClock;
 
-    Label7 = ui::label(p, "Label7", ui::text("Счетчик касаний:"));
-    Label7->move(8, 8);
-    LTouchCount = ui::label(p, "LTouchCount", {}, true);
-    LTouchCount->setGeometry(105, 8, 50, 16);
-    Label8 = ui::label(p, "Label8", ui::text("Заполнение памяти:"));
-    Label8->move(163, 8);
-    PrgrssMemClock = new QProgressBar(p);
+    auto* counters = new QWidget(p);
+    counters->move(8, 4);
+    Label7 = ui::label(counters, "Label7", ui::text("Счетчик касаний:"));
+    LTouchCount = ui::label(counters, "LTouchCount", {}, true);
+    LTouchCount->setMinimumWidth(50);
+    Label8 = ui::label(counters, "Label8", ui::text("Заполнение памяти:"));
+    PrgrssMemClock = new QProgressBar(counters);
     ui::name(PrgrssMemClock, "PrgrssMemClock");
-    PrgrssMemClock->setGeometry(272, 8, 166, 15);
+    PrgrssMemClock->setFixedSize(166, 15);
+    auto* row = new QHBoxLayout(counters);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(Label7);
+    row->addWidget(LTouchCount);
+    row->addWidget(Label8);
+    row->addWidget(PrgrssMemClock);
+    counters->adjustSize();
     PrgrssMemClock->setRange(0, 128);
     PrgrssMemClock->setValue(0);
     PrgrssMemClock->setTextVisible(false);
@@ -170,6 +184,7 @@ void TFMain::buildClockPage() {
     GBLogClock = ui::groupBox(p, "GBLogClock", ui::text("Журнал операций"));
     GBLogClock->setGeometry(8, 190, 654, 148);
     RELogClock = logEdit(GBLogClock, "RELogClock");
+    logInBox(GBLogClock, RELogClock);
     LogClock = std::make_unique<RichTextLog>(RELogClock);
 
     GBSynchParams =
@@ -196,7 +211,6 @@ void TFMain::placeClockPanel() {
     const int wide = w - 8 - (PanelDesignWidth - 662);
     GBLogClock->resize(wide, GBLogClock->height());
     GBSynchParams->setGeometry(8, h - (PanelDesignHeight - 343), wide, 98);
-    RELogClock->setGeometry(8, 16, GBLogClock->width() - 16, GBLogClock->height() - 22);
 }
 
 void TFMain::buildDsdPage() {
@@ -229,9 +243,7 @@ void TFMain::buildDsdPage() {
     opts->setContentsMargins(16, 20, 16, 8);
     for (QCheckBox* c : {CBAutoFindERDDSD, CBAutoFindMarks, CBAutoClear1996})
         opts->addWidget(c);
-    auto* logLayout = new QVBoxLayout(GBLogDSD);
-    logLayout->setContentsMargins(8, 16, 8, 6);
-    logLayout->addWidget(RELogDSD);
+    logInBox(GBLogDSD, RELogDSD);
 
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(7);

@@ -72,7 +72,7 @@ int runProgram(int argc, char** argv) {
         KordanApplication app(argc, argv);
         app.setApplicationName("kordan");
         app.setDesktopFileName("kordan");
-        QIcon::setFallbackThemeName("Tango");
+        ui::useIconTheme();
         loadQtTranslation(app);
 
         QtPrompt prompt;

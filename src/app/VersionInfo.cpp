@@ -7,7 +7,7 @@ VersionInfo programVersion() {
         QStringLiteral("Кордан"),
         QStringLiteral("3"),
         QStringLiteral(KORDAN_FILE_VERSION),
-        QStringLiteral("Обслуживание системы регистрации событий"),
+        QStringLiteral("Программа обслуживания ПРС и УСД"),
         QStringLiteral("© Разработчики программы Кордан, 2026"),
     };
 }

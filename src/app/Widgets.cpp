@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 
@@ -14,11 +17,35 @@ namespace kordan::ui {
 namespace {
 
 QIcon themeIcon(const char* icon) {
-    QIcon fallback = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-    return QIcon::fromTheme(QString::fromLatin1(icon), fallback);
+    const QString name = QString::fromLatin1(icon);
+    if (QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name);
+    // Themes that lack a name get the style's picture for the same purpose.
+    static const QHash<QString, QStyle::StandardPixmap> styleIcons = {
+        {"dialog-ok", QStyle::SP_DialogOkButton},
+        {"process-stop", QStyle::SP_DialogCancelButton},
+        {"document-save", QStyle::SP_DialogSaveButton},
+        {"help-browser", QStyle::SP_DialogHelpButton},
+        {"dialog-information", QStyle::SP_MessageBoxInformation},
+    };
+    return QApplication::style()->standardIcon(styleIcons.value(name, QStyle::SP_FileIcon));
 }
 
 } // namespace
+
+void useIconTheme() {
+    QStringList paths = QIcon::themeSearchPaths();
+    const QStringList dataDirs =
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons",
+                                  QStandardPaths::LocateDirectory);
+    for (const QString& dir : dataDirs)
+        if (!paths.contains(dir))
+            paths << dir;
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setFallbackThemeName("Tango");
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor")
+        QIcon::setThemeName("Tango");
+}
 
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -38,6 +65,12 @@ QToolButton* pictureButton(QWidget* parent, const char* objectName, const QStrin
     b->setIconSize(QSize(24, 24));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setFixedSize(ButtonWidth, ButtonHeight);
+    // A long caption in a wide desktop font gets a smaller font rather than an ellipsis.
+    QFont f = b->font();
+    while (QFontMetrics(f).horizontalAdvance(caption) > ButtonWidth - 8 && f.pointSizeF() > 6.5) {
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+        b->setFont(f);
+    }
     b->setAutoRaise(false);
     if (!hint.isEmpty())
         b->setToolTip(hint);

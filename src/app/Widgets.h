@@ -19,6 +19,10 @@ constexpr int ButtonHeight = 57;
 
 QString text(const char* utf8);
 
+// The desktop's own icon theme; Tango where the desktop names none. Call before the
+// windows are built.
+void useIconTheme();
+
 // A 113 x 57 push button with a picture above its caption; icon is a freedesktop icon name.
 QToolButton* pictureButton(QWidget* parent, const char* name, const QString& caption,
                            const char* icon, const QString& hint = {});
