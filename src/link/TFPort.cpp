@@ -25,7 +25,11 @@ TFPort::TFPort(QWidget* parent) : QDialog(parent) {
     RBHandle->move(16, 56);
     EPortIndex = new QLineEdit(GBPort);
     ui::name(EPortIndex, "EPortIndex");
-    EPortIndex->setGeometry(167, 55, 58, 19);
+    // Beside its radio button, however wide the desktop font makes the caption.
+    const int editX = qMax(167, 16 + RBHandle->sizeHint().width() + 4);
+    EPortIndex->setGeometry(editX, 55, 58, 19);
+    GBPort->resize(qMax(241, editX + 58 + 16), 121);
+    setFixedSize(GBPort->width() + 32, 217);
     EPortIndex->setEnabled(false);
     RBPortOff = ui::radioButton(GBPort, "RBPortOff", ui::text("Отключить"));
     RBPortOff->move(16, 88);
