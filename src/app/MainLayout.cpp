@@ -2,6 +2,7 @@
 #include "app/RichTextLog.h"
 #include "app/TFMain.h"
 #include "app/Widgets.h"
+#include "devices/PaintBox.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -166,10 +167,10 @@ void TFMain::buildClockPage() {
     GBDTClock->setGeometry(8, 32, 213, 153);
     GBDTPC = ui::groupBox(p, "GBDTPC", ui::text("Дата/время компьютера"));
     GBDTPC->setGeometry(227, 32, 209, 153);
-    PntBx1 = new QWidget(GBDTClock);
+    PntBx1 = new PaintBox(GBDTClock);
     ui::name(PntBx1, "PntBx1");
     LDTClock = ui::label(GBDTClock, "LDTClock", {}, true);
-    PntBx2 = new QWidget(GBDTPC);
+    PntBx2 = new PaintBox(GBDTPC);
     ui::name(PntBx2, "PntBx2");
     LDTPC = ui::label(GBDTPC, "LDTPC", {}, true);
     for (auto [box, face, text] :

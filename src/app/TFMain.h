@@ -19,6 +19,7 @@ class QToolButton;
 
 namespace kordan {
 
+class PaintBox;
 class Prompt;
 class RichTextLog;
 
@@ -41,6 +42,9 @@ public:
     // Bottom panel
     void BInfoClick();
     void BHelpClick();
+
+    // Clock faces
+    void DrawClock(PaintBox* Box, const QDateTime& Time);
 
     // Steps that other subsystems provide: port detection, opening and closing the store,
     // and the choice of the other store.
@@ -84,10 +88,10 @@ public:
     QToolButton* BFindERD = nullptr;
     QToolButton* BClear1994 = nullptr;
     QGroupBox* GBDTClock = nullptr;
-    QWidget* PntBx1 = nullptr;
+    PaintBox* PntBx1 = nullptr;
     QLabel* LDTClock = nullptr;
     QGroupBox* GBDTPC = nullptr;
-    QWidget* PntBx2 = nullptr;
+    PaintBox* PntBx2 = nullptr;
     QLabel* LDTPC = nullptr;
     QGroupBox* GBLogClock = nullptr;
     QTextEdit* RELogClock = nullptr;
