@@ -4,8 +4,5 @@
 namespace kordan {
 
 void TFMain::FindPorts() {}
-void TFMain::OpenBase(bool) {}
-void TFMain::CloseBase() {}
-void TFMain::RBSetPathDBClick() {}
 
 } // namespace kordan

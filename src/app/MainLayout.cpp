@@ -1,17 +1,16 @@
-// The main window's controls: the bottom panel and the six pages.
+// The main window's controls: the bottom panel and the device pages (the store's pages
+// are built in src/store/StorePages.cpp).
 #include "app/RichTextLog.h"
 #include "app/TFMain.h"
 #include "app/Widgets.h"
 #include "devices/PaintBox.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
-#include <QRadioButton>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -71,14 +70,6 @@ void logInBox(QGroupBox* box, QTextEdit* log) {
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(8, 16, 8, 6);
     v->addWidget(log);
-}
-
-QDateEdit* datePicker(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(parent);
-    ui::name(d, name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat("dd.MM.yyyy");
-    return d;
 }
 
 } // namespace
@@ -258,55 +249,6 @@ void TFMain::buildDsdPage() {
     grid->setContentsMargins(8, 8, 8, 8);
     grid->addLayout(left, 1);
     grid->addLayout(buttons);
-}
-
-void TFMain::buildMarksPage() {
-    TSMarks = addPage("TSMarks", ui::text("Электронные метки"));
-}
-
-void TFMain::buildErdPage() {
-    TSERD = addPage("TSERD", ui::text("ПРС"));
-}
-
-void TFMain::buildEventsPage() {
-    TSEvents = addPage("TSEvents", ui::text("События"));
-    DTP1 = datePicker(TSEvents, "DTP1");
-    DTP2 = datePicker(TSEvents, "DTP2");
-    RBGroupByNumber = ui::radioButton(TSEvents, "RBGroupByNumber", ui::text("По номеру"));
-    RBGroupByLocation =
-        ui::radioButton(TSEvents, "RBGroupByLocation", ui::text("По месту крепления"));
-    RBGroupByNumber->setChecked(true);
-    auto* grid = new QGridLayout(TSEvents);
-    grid->addWidget(DTP1, 0, 0);
-    grid->addWidget(DTP2, 0, 1);
-    grid->addWidget(RBGroupByNumber, 1, 0);
-    grid->addWidget(RBGroupByLocation, 1, 1);
-    grid->setRowStretch(2, 1);
-    grid->setColumnStretch(2, 1);
-}
-
-void TFMain::buildAdminPage() {
-    TSAdminDB = addPage("TSAdminDB", ui::text("Администрирование БД"));
-    RBDefPathDB = ui::radioButton(TSAdminDB, "RBDefPathDB", ui::text("Оновное (по умолчанию)"));
-    RBDefPathDB->setChecked(true);
-    RBSetPathDB = ui::radioButton(TSAdminDB, "RBSetPathDB", ui::text("Другое (только для чтения)"));
-    Label6 = ui::label(TSAdminDB, "Label6", ui::text("Папка:"));
-    LPathDB = ui::label(TSAdminDB, "LPathDB", {}, true);
-    DTP3 = datePicker(TSAdminDB, "DTP3");
-    DTP4 = datePicker(TSAdminDB, "DTP4");
-    DTP5 = datePicker(TSAdminDB, "DTP5");
-    DTP6 = datePicker(TSAdminDB, "DTP6");
-    auto* grid = new QGridLayout(TSAdminDB);
-    grid->addWidget(RBDefPathDB, 0, 0, 1, 2);
-    grid->addWidget(RBSetPathDB, 1, 0, 1, 2);
-    grid->addWidget(Label6, 2, 0);
-    grid->addWidget(LPathDB, 2, 1);
-    grid->addWidget(DTP3, 3, 0);
-    grid->addWidget(DTP4, 3, 1);
-    grid->addWidget(DTP5, 4, 0);
-    grid->addWidget(DTP6, 4, 1);
-    grid->setRowStretch(5, 1);
-    grid->setColumnStretch(2, 1);
 }
 
 } // namespace kordan

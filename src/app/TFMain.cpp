@@ -123,8 +123,7 @@ void TFMain::FormCreate() {
     LPathDB->setText(S.StoragePath);
 
     if (S.UseOtherStorage && !S.StoragePath.isEmpty()) {
-        RBSetPathDB->setChecked(true);
-        RBSetPathDBClick();
+        RBSetPathDB->setChecked(true); // runs RBSetPathDBClick, as every check of it does
     }
 }
 

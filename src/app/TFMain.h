@@ -6,12 +6,16 @@
 #include <memory>
 
 class QCheckBox;
+class QComboBox;
 class QDateEdit;
+class QFileDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QRadioButton;
+class QTableView;
+class QTableWidget;
 class QTabWidget;
 class QTextEdit;
 class QTimer;
@@ -22,6 +26,13 @@ namespace kordan {
 class PaintBox;
 class Prompt;
 class RichTextLog;
+
+namespace store {
+class Register;
+class SearchBar;
+enum class RegisterKind;
+struct RegisterUpdateResult;
+} // namespace store
 
 // The main window. Its handlers keep the names of the events they handle; each subsystem
 // defines its own handlers in a file of its folder and keeps their logic in its core.
@@ -49,7 +60,7 @@ public:
     // Steps that other subsystems provide: port detection, opening and closing the store,
     // and the choice of the other store.
     void FindPorts();
-    void OpenBase(bool mainStore);
+    bool OpenBase(bool mainStore);
     void CloseBase();
     void RBSetPathDBClick();
 
@@ -114,21 +125,112 @@ public:
     QGroupBox* GBLogDSD = nullptr;
     QTextEdit* RELogDSD = nullptr;
 
+    // ---- Event store: the marks, ERD, events and administration pages ----
+    // Opening and closing (OpenBase, CloseBase above)
+    void ClearGrid();
+
+    // Registers. The register update is store::updateRegister on MarksRegister/ErdRegister;
+    // the grids, the ERD list and the register buttons follow the registers by themselves.
+    void ASGMarksDblClickCell(int row, int col);
+    void ASGERDDblClickCell(int row, int col);
+    void BDelMarkClick(QToolButton* sender);
+    void BAddMarkClick();
+    void BGoToMarkClick();
+    void ASGMarksResize();
+    void ASGERDResize();
+    store::RegisterUpdateResult UpdateRegister(store::RegisterKind kind,
+                                               const QStringList& candidates);
+
+    // Events page: the run button's conditions (the query itself is BGetSelectClick)
+    bool CheckParamsForSelect();
+    void RBSelectERDAllClick();
+    void RBSelectERDOneClick();
+    void RBSelect3DaysClick();
+    void RBSelectPeriodClick();
+    void CBSelectERDChange();
+    void DTP1Change();
+    void DTP2Change();
+
+    // Administration (RBSetPathDBClick above)
+    void RBDefPathDBClick();
+    void BSetPathDBClick();
+    void InfoDB(const QString& path);
+    bool CheckParamsForDelete();
+    void RBDelEventsAllClick();
+    void RBDelEventsDateClick();
+    void DTP3Change();
+    void DTP4Change();
+    void BDelEventsClick();
+
+    // Marks page
+    store::Register* MarksRegister = nullptr;
+    QTableView* ASGMarks = nullptr;
+    store::SearchBar* ASGMarksSearch = nullptr;
+    QToolButton* BAddMark = nullptr;
+    QToolButton* BGoToMark = nullptr;
+    QToolButton* BDelMark = nullptr;
+    QToolButton* BPrnMark = nullptr;
+    QToolButton* BExptMark = nullptr;
+
+    // ERD page
+    store::Register* ErdRegister = nullptr;
+    QTableView* ASGERD = nullptr;
+    store::SearchBar* ASGERDSearch = nullptr;
+    QToolButton* BDelERD = nullptr;
+    QToolButton* BPrnERD = nullptr;
+    QToolButton* BExptERD = nullptr;
+
     // Events page
+    QGroupBox* GBERD = nullptr;
+    QRadioButton* RBSelectERDAll = nullptr;
+    QRadioButton* RBSelectERDOne = nullptr;
+    QComboBox* CBSelectERD = nullptr;
+    QGroupBox* GBDate = nullptr;
+    QRadioButton* RBSelect3Days = nullptr;
+    QRadioButton* RBSelectPeriod = nullptr;
     QDateEdit* DTP1 = nullptr;
+    QLabel* LDateDash = nullptr;
     QDateEdit* DTP2 = nullptr;
+    QGroupBox* GBMarksGroupBy = nullptr;
     QRadioButton* RBGroupByNumber = nullptr;
     QRadioButton* RBGroupByLocation = nullptr;
+    QToolButton* BGetSelect = nullptr;
+    QToolButton* BPrnSelect = nullptr;
+    QToolButton* BExptSelect = nullptr;
+    QTableWidget* ASGEvents = nullptr;
 
     // Storage administration page
+    QGroupBox* GBPathDB = nullptr;
     QRadioButton* RBDefPathDB = nullptr;
     QRadioButton* RBSetPathDB = nullptr;
     QLabel* Label6 = nullptr;
     QLabel* LPathDB = nullptr;
+    QToolButton* BSetPathDB = nullptr;
+    QFileDialog* FldrDlg = nullptr;
+    QGroupBox* GBInfoDB = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* LSizeDB = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* LFirstDate = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* LLastDate = nullptr;
+    QGroupBox* GBDelEvents = nullptr;
+    QRadioButton* RBDelEventsAll = nullptr;
+    QRadioButton* RBDelEventsDate = nullptr;
+    QLabel* Label12 = nullptr;
     QDateEdit* DTP3 = nullptr;
+    QLabel* Label13 = nullptr;
     QDateEdit* DTP4 = nullptr;
+    QToolButton* BDelEvents = nullptr;
+    QGroupBox* GBArchive = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label15 = nullptr;
     QDateEdit* DTP5 = nullptr;
+    QLabel* Label16 = nullptr;
     QDateEdit* DTP6 = nullptr;
+    QToolButton* BToArchive = nullptr;
+    QToolButton* BFromArchive = nullptr;
+    // ---- end of the event store ----
 
     // Without a window
     QTimer* Tmr = nullptr;
@@ -155,6 +257,9 @@ private:
     void buildAdminPage();
     QWidget* addPage(const char* name, const QString& caption);
     void placeClockPanel();
+    // Event store: the ERD list and the register buttons follow the registers.
+    void registerChanged(store::Register* reg, int change, int row);
+    void fillErdList();
 };
 
 } // namespace kordan

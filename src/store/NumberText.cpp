@@ -1,0 +1,13 @@
+#include "store/NumberText.h"
+
+namespace kordan::store {
+
+QString markNumber(uint64_t rom) {
+    return QString::number(uint32_t(rom >> 8), 16).toUpper().rightJustified(8, QLatin1Char('0'));
+}
+
+QString erdNumber(uint32_t number) {
+    return QString::number(number & 0xFFFFFFu, 16).toUpper().rightJustified(6, QLatin1Char('0'));
+}
+
+} // namespace kordan::store
