@@ -1,0 +1,54 @@
+#pragma once
+
+#include "link/OneWireLibrary.h"
+#include "link/PortMap.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+namespace kordan::link {
+
+struct SerialAdapterOptions {
+    // Link rate after detection (9600 is used when the adapter does not take this one).
+    // At 19200 a character takes a little longer than the 1-Wire byte it carries at standard
+    // speed, so a whole frame can be sent at once without overrunning the adapter's one-byte
+    // receive buffer; faster rates would lose bytes at standard speed.
+    int baud = 19200;
+    // Allowance for the host, the USB and the adapter on top of the computed time of a reply.
+    std::chrono::milliseconds replyMargin{60};
+};
+
+// The adapter library for serial adapters built on the DS2480B line driver: a session is an
+// open serial port (negative results: link/ErrorCodes.h), set-up detects and configures the
+// adapter, and every transaction is one write and one read with a deadline, so nothing hangs on a
+// missing or silent adapter.
+class SerialAdapter final : public OneWireLibrary {
+public:
+    explicit SerialAdapter(PortMap ports = PortMap(), SerialAdapterOptions options = {});
+    ~SerialAdapter() override;
+
+    int32_t startSession(int portNumber) override;
+    void endSession(int32_t handle) override;
+    int16_t setup(int32_t handle) override;
+    int16_t touchReset(int32_t handle) override;
+    int16_t first(int32_t handle, SearchState& state) override;
+    int16_t readRom(int32_t handle, SearchState& state, std::array<int16_t, 8>& rom) override;
+    int16_t block(int32_t handle, uint8_t* buffer, int16_t length) override;
+
+    void setPortMap(const PortMap& ports) { ports_ = ports; }
+    // The baud rate the session's link runs at, 0 for an unknown handle or a lost port.
+    int linkBaud(int32_t handle) const;
+
+    struct Session;
+
+private:
+    Session* find(int32_t handle) const;
+
+    PortMap ports_;
+    SerialAdapterOptions options_;
+    std::map<int32_t, std::unique_ptr<Session>> sessions_;
+    int32_t nextHandle_ = 1;
+};
+
+} // namespace kordan::link
