@@ -1,0 +1,135 @@
+#include "sim/app/ReaderSim.h"
+
+#include "sim/DS1994.h"
+#include "sim/MemoryDevice.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace kordan::sim {
+
+QString romLabel(const RomBytes& rom) {
+    QString s;
+    for (int i = 7; i >= 0; --i)
+        s += QString("%1").arg(rom[size_t(i)], 2, 16, QChar('0')).toUpper();
+    return s.left(2) + " " + s.mid(2, 12) + " " + s.right(2);
+}
+
+ReaderSim::ReaderSim(Scenario scenario) : scenario_(std::move(scenario)) {
+    for (ScenarioDevice& d : scenario_.devices)
+        offReader_[d.id] = std::move(d.device);
+}
+
+ReaderSim::~ReaderSim() {
+    adapter_.reset();
+    if (!link_.isEmpty())
+        ::unlink(QFile::encodeName(link_).constData());
+}
+
+QString ReaderSim::start(const QString& linkPath) {
+    adapter_ = std::make_unique<Ds2480bEmulator>(line_);
+    if (!adapter_->start())
+        return "cannot create a pseudo-terminal";
+    const QByteArray link = QFile::encodeName(linkPath);
+    QFileInfo existing(linkPath);
+    if (existing.isSymLink()) {
+        ::unlink(link.constData());
+    } else if (existing.exists()) {
+        return QString("%1 exists and is not a link").arg(linkPath);
+    }
+    if (::symlink(adapter_->path().c_str(), link.constData()) != 0)
+        return QString("cannot create the link %1: %2").arg(linkPath, std::strerror(errno));
+    link_ = linkPath;
+    return {};
+}
+
+QString ReaderSim::terminal() const {
+    return adapter_ ? QString::fromStdString(adapter_->path()) : QString();
+}
+
+std::vector<ReaderSim::Entry> ReaderSim::entries() const {
+    std::vector<Entry> out;
+    for (const ScenarioDevice& d : scenario_.devices) {
+        const VirtualDevice* dev = find(d.id);
+        out.push_back({d.id, d.type, d.note, dev ? romLabel(dev->rom()) : QString()});
+    }
+    return out;
+}
+
+VirtualDevice* ReaderSim::find(const QString& id) const {
+    if (auto it = offReader_.find(id); it != offReader_.end())
+        return it->second.get();
+    if (id == placed_)
+        for (VirtualDevice* d : line_.devices())
+            return d;
+    return nullptr;
+}
+
+QString ReaderSim::place(const QString& id) {
+    if (id == placed_)
+        return {};
+    auto it = offReader_.find(id);
+    if (it == offReader_.end())
+        return QString("no device \"%1\"").arg(id);
+    if (QString why = lift(); !why.isEmpty())
+        return why;
+    auto hold = adapter_ ? adapter_->lock() : std::unique_lock<std::mutex>();
+    line_.put(std::move(it->second));
+    offReader_.erase(it);
+    placed_ = id;
+    return {};
+}
+
+QString ReaderSim::lift() {
+    if (placed_.isEmpty())
+        return {};
+    auto hold = adapter_ ? adapter_->lock() : std::unique_lock<std::mutex>();
+    std::vector<std::unique_ptr<VirtualDevice>> all = line_.takeAll();
+    if (!all.empty())
+        offReader_[placed_] = std::move(all.front());
+    placed_.clear();
+    return {};
+}
+
+QString ReaderSim::dump(const QString& id, const QString& file) {
+    auto hold = adapter_ ? adapter_->lock() : std::unique_lock<std::mutex>();
+    auto* memory = dynamic_cast<MemoryDevice*>(find(id));
+    if (!find(id))
+        return QString("no device \"%1\"").arg(id);
+    if (!memory)
+        return QString("\"%1\" has no memory").arg(id);
+    QFile out(file);
+    const auto bytes = memory->memory();
+    if (!out.open(QIODevice::WriteOnly) || out.write(reinterpret_cast<const char*>(bytes.data()),
+                                                     qint64(bytes.size())) != qint64(bytes.size()))
+        return QString("cannot write %1").arg(file);
+    return {};
+}
+
+QString ReaderSim::command(const QString& line) {
+    const QStringList w = line.split(' ', Qt::SkipEmptyParts);
+    if (w.isEmpty())
+        return "error: empty command";
+    const QString& verb = w[0];
+    QString why;
+    if (verb == "place" && w.size() == 2) {
+        why = place(w[1]);
+    } else if (verb == "lift" && w.size() == 1) {
+        why = lift();
+    } else if (verb == "dump" && w.size() == 3) {
+        why = dump(w[1], w[2]);
+    } else if (verb == "list" && w.size() == 1) {
+        QStringList items;
+        for (const Entry& e : entries())
+            items << e.id + (e.id == placed_ ? "*" : "");
+        return "ok " + items.join(' ');
+    } else {
+        return "error: unknown command; use place ID, lift, list, dump ID FILE or quit";
+    }
+    return why.isEmpty() ? "ok" : "error: " + why;
+}
+
+} // namespace kordan::sim

@@ -1,0 +1,220 @@
+#include "sim/app/Scenario.h"
+
+#include "sim/DS1904.h"
+#include "sim/DS1994.h"
+#include "sim/MemoryDevice.h"
+#include "sim/TimeSource.h"
+#include "sim/app/DsdImage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace kordan::sim {
+
+namespace {
+
+// Parsing stops at the first fault with a message that names the place.
+struct Fault : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void fail(const QString& why) {
+    throw Fault(why.toStdString());
+}
+
+QDateTime parseTime(const QString& text, const QDateTime& now) {
+    const QString t = text.trimmed();
+    if (t == "now")
+        return now;
+    static const QRegularExpression offset(R"(^([+-]\d+)([smhd])$)");
+    static const QRegularExpression dayAt(R"(^([+-]\d+)d\s+(\d{1,2}:\d{2}(:\d{2})?)$)");
+    if (auto m = offset.match(t); m.hasMatch()) {
+        const qint64 n = m.captured(1).toLongLong();
+        const QString unit = m.captured(2);
+        const qint64 scale = unit == "s" ? 1 : unit == "m" ? 60 : unit == "h" ? 3600 : 86400;
+        return now.addSecs(n * scale);
+    }
+    if (auto m = dayAt.match(t); m.hasMatch()) {
+        const QTime at =
+            QTime::fromString(m.captured(2), m.captured(3).isEmpty() ? "H:mm" : "H:mm:ss");
+        if (!at.isValid())
+            fail(QString("bad time of day in \"%1\"").arg(text));
+        return QDateTime(now.date().addDays(m.captured(1).toLongLong()), at);
+    }
+    QDateTime d = QDateTime::fromString(t, "yyyy-MM-dd HH:mm:ss");
+    if (!d.isValid())
+        d = QDateTime::fromString(t, Qt::ISODate);
+    if (!d.isValid())
+        fail(QString("bad time \"%1\"").arg(text));
+    return d;
+}
+
+uint64_t parseHex(const QJsonValue& v, int maxDigits, const QString& what) {
+    bool ok = false;
+    const QString s = v.toString();
+    const uint64_t n = s.toULongLong(&ok, 16);
+    if (!ok || s.isEmpty() || s.size() > maxDigits)
+        fail(QString("%1 \"%2\" is not a hexadecimal number of at most %3 digits")
+                 .arg(what, s)
+                 .arg(maxDigits));
+    return n;
+}
+
+QByteArray readImage(const QString& baseDir, const QString& file, int size) {
+    QFile f(QDir(baseDir).filePath(file));
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QString("cannot read the memory image %1").arg(f.fileName()));
+    QByteArray bytes = f.readAll();
+    if (bytes.size() != size)
+        fail(QString("the memory image %1 holds %2 bytes, not %3")
+                 .arg(f.fileName())
+                 .arg(bytes.size())
+                 .arg(size));
+    return bytes;
+}
+
+void fillMemory(MemoryDevice& d, const QByteArray& bytes) {
+    std::copy(bytes.begin(), bytes.end(), d.memory().begin());
+}
+
+std::vector<DsdBlock> parseBlocks(const QJsonArray& blocks, const QDateTime& epoch,
+                                  const QDateTime& now) {
+    std::vector<DsdBlock> out;
+    for (const QJsonValue& bv : blocks) {
+        const QJsonObject b = bv.toObject();
+        DsdBlock block;
+        block.erd = uint32_t(parseHex(b["erd"], 6, "ERD number"));
+        for (const QJsonValue& ev : b["events"].toArray()) {
+            const QJsonObject e = ev.toObject();
+            DsdEvent event;
+            event.seconds = deviceSeconds(epoch, parseTime(e["time"].toString(), now));
+            event.type = uint8_t(e["type"].toInt(MarkTouch));
+            if (event.type == MarkTouch)
+                event.mark = uint32_t(parseHex(e["mark"], 8, "mark number"));
+            block.events.push_back(event);
+        }
+        out.push_back(std::move(block));
+    }
+    return out;
+}
+
+std::unique_ptr<VirtualDevice> clockWithMemory(const QJsonObject& o, const RomBytes& rom,
+                                               const Scenario& s, const QString& baseDir,
+                                               const QDateTime& now, TimeSource& time) {
+    auto d = std::make_unique<DS1994>(rom, time);
+    if (o.contains("memory"))
+        fillMemory(*d, readImage(baseDir, o["memory"].toString(), 512));
+    const QJsonArray erds = o["erds"].toArray();
+    if (erds.size() > 128)
+        fail("a SynchroClock holds at most 128 records");
+    for (int k = 0; k < erds.size(); ++k) {
+        const uint32_t erd = uint32_t(parseHex(erds[k], 6, "ERD number"));
+        for (int i = 0; i < 3; ++i)
+            d->memory()[size_t(4 * k + i)] = uint8_t(erd >> (8 * i));
+    }
+    std::array<uint8_t, DS1994::RegisterCount> regs = d->registers();
+    const int touches = o["touches"].toInt(int(erds.size()));
+    regs[0x12] = uint8_t(touches);
+    regs[0x13] = uint8_t(touches >> 8);
+    regs[0x16] = o["initialised"].toBool(true) ? 0xAA : 0x00;
+    regs[0x17] = 0x01;
+    d->setRegisters(regs);
+    d->setClock(deviceSeconds(s.epoch, parseTime(o["clock"].toString("now"), now)),
+                o["running"].toBool(true));
+    return d;
+}
+
+std::unique_ptr<VirtualDevice> makeDevice(const QJsonObject& o, const QString& type,
+                                          const Scenario& s, const QString& baseDir,
+                                          const QDateTime& now, TimeSource& time) {
+    const uint64_t serial = parseHex(o["serial"], 12, "serial number");
+    if (type == "DS1990A")
+        return std::make_unique<DS1990A>(serial);
+    if (type == "DS1994")
+        return clockWithMemory(o, makeRom(DS1994::Family, serial), s, baseDir, now, time);
+    if (type == "DS1904") {
+        auto d = std::make_unique<DS1904>(serial, time);
+        d->setControl(DS1904::Osc | (o["unavailable"].toBool(false) ? 0x20 : 0x00));
+        d->setSeconds(deviceSeconds(s.epoch, parseTime(o["clock"].toString("now"), now)));
+        return d;
+    }
+    if (type == "DS1996") {
+        auto d = std::make_unique<DS1996>(serial);
+        if (o.contains("memory")) {
+            fillMemory(*d, readImage(baseDir, o["memory"].toString(), DsdSize));
+        } else {
+            DsdLayout layout = layOutDsd(parseBlocks(o["blocks"].toArray(), s.epoch, now));
+            if (!layout.ok())
+                fail(layout.error);
+            std::copy(layout.image.begin(), layout.image.end(), d->memory().begin());
+        }
+        return d;
+    }
+    fail(QString("unknown device type \"%1\"").arg(type));
+}
+
+} // namespace
+
+uint32_t deviceSeconds(const QDateTime& epoch, const QDateTime& t) {
+    const qint64 s = epoch.secsTo(t);
+    return uint32_t(s < 0 ? -s : s);
+}
+
+ScenarioResult parseScenario(const QByteArray& json, const QString& baseDir, const QDateTime& now,
+                             TimeSource* time) {
+    ScenarioResult result;
+    QJsonParseError perr;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &perr);
+    if (doc.isNull()) {
+        result.error =
+            QString("not a scenario: %1 at offset %2").arg(perr.errorString()).arg(perr.offset);
+        return result;
+    }
+    const QJsonObject root = doc.object();
+    Scenario& s = result.scenario;
+    const QString epochText = root["epoch"].toString("01.01.2010");
+    s.epoch = QDateTime(QDate::fromString(epochText, "dd.MM.yyyy"), QTime(0, 0));
+    if (!s.epoch.isValid()) {
+        result.error = QString("bad epoch \"%1\"").arg(epochText);
+        return result;
+    }
+    int index = 0;
+    try {
+        for (const QJsonValue& v : root["devices"].toArray()) {
+            ++index;
+            const QJsonObject o = v.toObject();
+            ScenarioDevice d;
+            d.id = o["id"].toString();
+            d.type = o["type"].toString();
+            d.note = o["note"].toString();
+            if (d.id.isEmpty() || d.id.contains(QRegularExpression("\\s")))
+                fail("every device needs an id without blanks");
+            for (const ScenarioDevice& other : s.devices)
+                if (other.id == d.id)
+                    fail(QString("the id \"%1\" is used twice").arg(d.id));
+            d.device = makeDevice(o, d.type, s, baseDir, now, time ? *time : steadyClock());
+            s.devices.push_back(std::move(d));
+        }
+    } catch (const Fault& f) {
+        result.error = QString("device %1: %2").arg(index).arg(QString::fromStdString(f.what()));
+        result.scenario.devices.clear();
+    }
+    return result;
+}
+
+ScenarioResult loadScenario(const QString& path, const QDateTime& now, TimeSource* time) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ScenarioResult r;
+        r.error = QString("cannot read %1").arg(path);
+        return r;
+    }
+    return parseScenario(f.readAll(), QFileInfo(path).absolutePath(), now, time);
+}
+
+} // namespace kordan::sim

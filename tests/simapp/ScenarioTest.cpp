@@ -1,0 +1,169 @@
+#include "sim/app/Scenario.h"
+
+#include "sim/DS1904.h"
+#include "sim/DS1994.h"
+#include "sim/MemoryDevice.h"
+#include "sim/TimeSource.h"
+#include "sim/app/DsdImage.h"
+#include "sim/app/ReaderSim.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace kordan::sim {
+namespace {
+
+uint32_t word(const std::vector<uint8_t>& m, int at) {
+    return uint32_t(m[size_t(at)]) | uint32_t(m[size_t(at + 1)]) << 8 |
+           uint32_t(m[size_t(at + 2)]) << 16 | uint32_t(m[size_t(at + 3)]) << 24;
+}
+
+TEST(DsdImage, BlocksFollowOneAnotherFromTheDataArea) {
+    DsdLayout l = layOutDsd({{0x00A1F3, {{6, MarkTouch, 0x12345678}, {100, 1, 0}}},
+                             {0x00A1F4, {{200, MarkTouch, 0x00003C5A}}}});
+    ASSERT_TRUE(l.ok()) << l.error.toStdString();
+    const auto& m = l.image;
+    ASSERT_EQ(m.size(), 8192u);
+    EXPECT_EQ(m[31], 2); // block count
+    // entry 0: ERD 00A1F3, words 128..139 -> start field 64, end field 70
+    EXPECT_EQ(std::vector<uint8_t>(m.begin(), m.begin() + 6),
+              (std::vector<uint8_t>{0xF3, 0xA1, 0x00, 0x40, 0x60, 0x04}));
+    // entry 1 starts where entry 0 ends: 140..147
+    EXPECT_EQ(std::vector<uint8_t>(m.begin() + 6, m.begin() + 12),
+              (std::vector<uint8_t>{0xF4, 0xA1, 0x00, 0x46, 0xA0, 0x04}));
+    EXPECT_EQ(word(m, 128), 0x36u); // 6 s, type 6
+    EXPECT_EQ(word(m, 132), 0x12345678u);
+    EXPECT_EQ(word(m, 136), 100u << 3 | 1);
+    EXPECT_EQ(word(m, 140), 200u << 3 | 6);
+    EXPECT_EQ(word(m, 144), 0x3C5Au);
+    EXPECT_EQ(word(m, 148), 0u);
+}
+
+TEST(DsdImage, RefusesWhatCannotBeStored) {
+    EXPECT_FALSE(layOutDsd({{0, {{6, 1, 0}}}}).ok());        // empty ERD number
+    EXPECT_FALSE(layOutDsd({{0x555555, {{6, 1, 0}}}}).ok()); // the other empty mark
+    EXPECT_FALSE(layOutDsd({{1, {{0, 0, 0}}}}).ok());        // a zero word is skipped by readers
+    EXPECT_FALSE(layOutDsd({{1, {{0x20000000, 1, 0}}}}).ok());
+    std::vector<DsdBlock> many(21, DsdBlock{1, {{5, 1, 0}}});
+    EXPECT_FALSE(layOutDsd(many).ok());
+    DsdBlock big{1, std::vector<DsdEvent>(1100, DsdEvent{5, MarkTouch, 1})};
+    EXPECT_FALSE(layOutDsd({big}).ok());
+    DsdBlock fits{1, std::vector<DsdEvent>(1007, DsdEvent{5, MarkTouch, 1})};
+    EXPECT_TRUE(layOutDsd({fits}).ok());
+}
+
+const QDateTime Now(QDate(2026, 12, 12), QTime(15, 0, 0));
+const QDateTime Epoch(QDate(2010, 1, 1), QTime(0, 0));
+
+TEST(Scenario, BuildsEachDeviceKind) {
+    ManualClock clock;
+    const QByteArray json = R"({
+      "devices": [
+        {"id": "gate", "type": "DS1990A", "serial": "00000000A1B2", "note": "проходная"},
+        {"id": "clock", "type": "DS1994", "serial": "1", "clock": "-1h", "erds": ["00A1F3", "A1F4"]},
+        {"id": "clock2", "type": "DS1904", "serial": "2", "clock": "2026-12-12 14:00:00",
+         "unavailable": true},
+        {"id": "dsd", "type": "DS1996", "serial": "3", "blocks": [
+          {"erd": "00A1F3", "events": [{"time": "-6d 08:05:00", "mark": "0000A1B2"}]}]}
+      ]})";
+    ScenarioResult r = parseScenario(json, ".", Now, &clock);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    auto& d = r.scenario.devices;
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_EQ(d[0].device->rom()[0], 0x01);
+    EXPECT_EQ(d[0].device->rom()[1], 0xB2);
+    EXPECT_EQ(d[0].note, QString::fromUtf8("проходная"));
+
+    auto* c = dynamic_cast<DS1994*>(d[1].device.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->clockSeconds(), uint32_t(Epoch.secsTo(Now) - 3600));
+    auto regs = c->registers();
+    EXPECT_EQ(regs[0x12], 2);    // touches
+    EXPECT_EQ(regs[0x16], 0xAA); // initialised
+    EXPECT_EQ(c->memory()[0], 0xF3);
+    EXPECT_EQ(c->memory()[4], 0xF4);
+    EXPECT_EQ(c->memory()[5], 0xA1);
+
+    auto* c2 = dynamic_cast<DS1904*>(d[2].device.get());
+    ASSERT_NE(c2, nullptr);
+    EXPECT_EQ(c2->seconds(), uint32_t(Epoch.secsTo(Now) - 3600));
+    EXPECT_TRUE(c2->control() & 0x20);
+
+    auto* dsd = dynamic_cast<MemoryDevice*>(d[3].device.get());
+    ASSERT_NE(dsd, nullptr);
+    const uint32_t secs = uint32_t(Epoch.secsTo(QDateTime(QDate(2026, 12, 6), QTime(8, 5))));
+    EXPECT_EQ(dsd->memory()[31], 1);
+    EXPECT_EQ(dsd->memory()[128], uint8_t(secs << 3 | 6));
+}
+
+TEST(Scenario, MemoryImagesComeFromFilesBesideIt) {
+    test::TempDir dir;
+    dir.write("dsd.bin", QByteArray(8192, '\x11'));
+    dir.write("short.bin", QByteArray(100, '\x11'));
+    dir.write("ok.json",
+              R"({"devices":[{"id":"d","type":"DS1996","serial":"5","memory":"dsd.bin"}]})");
+    dir.write("bad.json",
+              R"({"devices":[{"id":"d","type":"DS1996","serial":"5","memory":"short.bin"}]})");
+    ScenarioResult ok = loadScenario(dir.file("ok.json"), Now);
+    ASSERT_TRUE(ok.error.isEmpty()) << ok.error.toStdString();
+    EXPECT_EQ(dynamic_cast<MemoryDevice*>(ok.scenario.devices[0].device.get())->memory()[8191],
+              0x11);
+    ScenarioResult bad = loadScenario(dir.file("bad.json"), Now);
+    EXPECT_TRUE(bad.error.contains("100 bytes")) << bad.error.toStdString();
+}
+
+TEST(Scenario, ErrorsNameTheProblem) {
+    struct Case {
+        const char* json;
+        const char* expect;
+    };
+    for (Case c :
+         {Case{"{", "not a scenario"},
+          Case{R"({"devices":[{"id":"a","type":"DS2401","serial":"1"}]})", "unknown device type"},
+          Case{R"({"devices":[{"type":"DS1990A","serial":"1"}]})", "id"},
+          Case{R"({"devices":[{"id":"a","type":"DS1990A","serial":"1"},
+                                       {"id":"a","type":"DS1990A","serial":"2"}]})",
+               "twice"},
+          Case{R"({"devices":[{"id":"a","type":"DS1990A","serial":"xyz"}]})", "hexadecimal"},
+          Case{R"({"devices":[{"id":"a","type":"DS1904","serial":"1","clock":"soon"}]})",
+               "bad time"},
+          Case{R"({"epoch":"31.02.2010","devices":[]})", "bad epoch"}}) {
+        ScenarioResult r = parseScenario(c.json, ".", Now);
+        EXPECT_TRUE(r.error.contains(c.expect)) << c.json << " -> " << r.error.toStdString();
+        EXPECT_TRUE(r.scenario.devices.empty());
+    }
+}
+
+TEST(ReaderSim, CommandsPlaceLiftListDump) {
+    test::TempDir dir;
+    ScenarioResult r = parseScenario(R"({"devices":[
+        {"id":"gate","type":"DS1990A","serial":"A1B2"},
+        {"id":"dsd","type":"DS1996","serial":"3","blocks":[{"erd":"1","events":[{"time":"-1d 10:00","mark":"A1B2"}]}]}]})",
+                                     ".", Now);
+    ASSERT_TRUE(r.error.isEmpty());
+    ReaderSim reader(std::move(r.scenario));
+    ASSERT_TRUE(reader.start(dir.file("reader")).isEmpty());
+    EXPECT_TRUE(QFileInfo(dir.file("reader")).isSymLink());
+
+    EXPECT_EQ(reader.command("list"), "ok gate dsd");
+    EXPECT_EQ(reader.command("place dsd"), "ok");
+    EXPECT_EQ(reader.command("list"), "ok gate dsd*");
+    EXPECT_EQ(reader.command("place gate"), "ok"); // lifts the DSD first
+    EXPECT_EQ(reader.placed(), "gate");
+    EXPECT_EQ(reader.command("place nothing"), "error: no device \"nothing\"");
+    EXPECT_EQ(reader.command("dump dsd " + dir.file("dsd.bin")), "ok");
+    EXPECT_EQ(dir.read("dsd.bin").size(), 8192);
+    EXPECT_EQ(uint8_t(dir.read("dsd.bin")[31]), 1);
+    EXPECT_EQ(reader.command("dump gate " + dir.file("g.bin")), "error: \"gate\" has no memory");
+    EXPECT_EQ(reader.command("lift"), "ok");
+    EXPECT_EQ(reader.command("list"), "ok gate dsd");
+    EXPECT_TRUE(reader.command("jump").startsWith("error: unknown command"));
+
+    // A second simulator does not take over a file that is not its link.
+    dir.write("plain", "x");
+    ReaderSim other(Scenario{});
+    EXPECT_TRUE(other.start(dir.file("plain")).contains("not a link"));
+}
+
+} // namespace
+} // namespace kordan::sim
