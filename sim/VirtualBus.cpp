@@ -103,9 +103,23 @@ int16_t VirtualBus::first(int32_t handle, link::SearchState& state) {
     return search(state);
 }
 
+int16_t VirtualBus::next(int32_t handle, link::SearchState& state) {
+    if (!sessionOpen(handle))
+        return errc::BadHandle;
+    if (!adapter_)
+        return errc::NoAnswer;
+    if (state.lastDevice) {
+        state = {};
+        return 0;
+    }
+    return search(state);
+}
+
 // Search ROM: per bit, read the bit and its complement, then write the direction taken.
-// With lastDiscrepancy 0 (a first search) a discrepancy takes the 0 branch.
+// Below the last discrepancy the path of the previous ROM is taken again, at it the 1 branch,
+// above it the 0 branch; with lastDiscrepancy 0 (a first search) every discrepancy takes 0.
 int16_t VirtualBus::search(link::SearchState& state) {
+    state.found = false;
     switch (line_.reset()) {
     case ResetResponse::NoPresence:
         return 0;
@@ -130,8 +144,8 @@ int16_t VirtualBus::search(link::SearchState& state) {
         } else {
             direction = n == state.lastDiscrepancy;
         }
-        if (!direction)
-            lastZero = bit == complement ? n : lastZero;
+        if (!direction && bit == complement)
+            lastZero = n; // a discrepancy where the 0 branch was taken
         line_.touchBit(direction);
         if (direction)
             rom[size_t((n - 1) / 8)] |= uint8_t(1u << ((n - 1) % 8));

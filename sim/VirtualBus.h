@@ -53,6 +53,10 @@ public:
     int16_t readRom(int32_t handle, link::SearchState& state, std::array<int16_t, 8>& rom) override;
     int16_t block(int32_t handle, uint8_t* buffer, int16_t length) override;
 
+    // The search that follows a first one: the next device in search order. 1 found;
+    // 0 none left (or none at all); < 0 as for the first search.
+    int16_t next(int32_t handle, link::SearchState& state);
+
 private:
     bool forced(Call call, int& result);
     int16_t search(link::SearchState& state);
