@@ -178,25 +178,34 @@ Ds2480bLink::Status Ds2480bLink::reset(uint8_t& reply) {
 }
 
 Ds2480bLink::Status Ds2480bLink::searchFirst(uint8_t& resetReply, std::array<uint8_t, 16>& answer) {
-    std::vector<uint8_t> out{BusReset, DataMode, SearchRom, CommandMode, AcceleratorOn, DataMode};
-    for (int i = 0; i < 16; ++i)
+    // The reset goes alone: while it runs, more than one waiting character would be lost.
+    Status s = reset(resetReply);
+    const int presence = resetReply & 0x03;
+    if (s != Status::Ok || presence == 0x03 || presence == 0x00)
+        return s; // no presence or a short: nothing to search
+
+    // Above 9600 baud the characters come faster than the accelerator's 12 slots take, so a
+    // mode switch out and back in, which the chip does at once, spaces them.
+    const bool pace = 10e6 / port_->baud() < SearchByteMicros;
+    std::vector<uint8_t> out{DataMode, SearchRom, CommandMode, AcceleratorOn, DataMode};
+    for (int i = 0; i < 16; ++i) {
         appendData(out, 0x00); // take the 0 branch at every conflict
+        if (pace && i < 15) {
+            out.push_back(CommandMode);
+            out.push_back(DataMode);
+        }
+    }
     out.push_back(CommandMode);
     out.push_back(AcceleratorOff);
 
-    std::array<uint8_t, 18> replies{}; // reset response, Search ROM echo, 16 search bytes
+    std::array<uint8_t, 17> replies{}; // Search ROM echo, 16 search bytes
     size_t got = 0;
-    const Status s = transact(out, replies, got, ResetMicros + ByteMicros + 16 * SearchByteMicros);
-    if (s == Status::Ok && (replies[0] & 0xC0) != 0xC0) {
-        inStep_ = false;
-        return Status::Wrong;
-    }
+    s = transact(out, replies, got, ByteMicros + 16 * SearchByteMicros);
     if (s != Status::Ok) {
         inStep_ = false;
         return s;
     }
-    resetReply = replies[0];
-    std::copy(replies.begin() + 2, replies.end(), answer.begin());
+    std::copy(replies.begin() + 1, replies.end(), answer.begin());
     return Status::Ok;
 }
 

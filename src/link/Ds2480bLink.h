@@ -30,8 +30,9 @@ public:
     Status detect();
     // A 1-Wire reset; reply is the adapter's reset response byte.
     Status reset(uint8_t& reply);
-    // A reset and one search pass with the accelerator, all 64 ROM bits taking the 0 branch
-    // at every conflict: the first device. answer holds the 16 packed bytes that came back.
+    // A reset and, when a device answered it, one search pass with the accelerator taking
+    // the 0 branch at every conflict: the first device. answer holds the 16 packed bytes
+    // that came back.
     Status searchFirst(uint8_t& resetReply, std::array<uint8_t, 16>& answer);
     // Data bytes sent and replaced by what the bus returned; got counts the replies.
     Status exchange(uint8_t* bytes, size_t length, size_t& got);

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "link/PortMap.h"
+#include "link/SerialAdapter.h"
+#include "link/SerialPort.h"
+#include "sim/VirtualLine.h"
+#include "sim/ds2480b/Ds2480bEmulator.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace kordan::test {
+
+// The port number the tests give the emulator's terminal.
+constexpr int EmulatorPort = 5;
+
+// A virtual line with the DS2480B emulator in front of it, and our driver mapped to it.
+class EmulatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        emulator = std::make_unique<sim::Ds2480bEmulator>(line);
+        ASSERT_TRUE(emulator->start());
+        ports.setPath(EmulatorPort, emulator->path());
+        adapter = std::make_unique<link::SerialAdapter>(ports);
+    }
+
+    // A session on the emulator, set up; fails the test otherwise.
+    int32_t readySession() {
+        const int32_t h = adapter->startSession(EmulatorPort);
+        EXPECT_GT(h, 0);
+        EXPECT_EQ(adapter->setup(h), 1);
+        return h;
+    }
+
+    template <class T, class... Args> T& put(Args&&... args) {
+        auto l = emulator->lock();
+        return line.emplace<T>(std::forward<Args>(args)...);
+    }
+
+    sim::VirtualLine line;
+    std::unique_ptr<sim::Ds2480bEmulator> emulator;
+    link::PortMap ports;
+    std::unique_ptr<link::SerialAdapter> adapter;
+};
+
+// A plain client of the emulator's terminal that writes and reads raw bytes.
+class RawClient {
+public:
+    explicit RawClient(const std::string& path, int baud = 9600) {
+        link::PortOpenError error{};
+        port_ = link::SerialPort::open(path, error);
+        if (port_)
+            port_->setBaud(baud);
+    }
+    bool open() const { return port_ != nullptr; }
+    link::SerialPort& port() { return *port_; }
+
+    // Writes the bytes in one write and collects what comes back within the time given.
+    std::vector<uint8_t> exchange(const std::vector<uint8_t>& out, size_t expect,
+                                  std::chrono::milliseconds wait = std::chrono::milliseconds(300)) {
+        port_->discardInput();
+        const auto deadline = link::SerialPort::Clock::now() + wait;
+        port_->write(out, deadline);
+        std::vector<uint8_t> in(expect);
+        size_t got = 0;
+        if (expect > 0)
+            port_->read(in, got, deadline);
+        else // let the adapter take the bytes before anything else happens
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        in.resize(got);
+        return in;
+    }
+
+private:
+    std::unique_ptr<link::SerialPort> port_;
+};
+
+} // namespace kordan::test

@@ -1,0 +1,302 @@
+// Our serial driver against the DS2480B emulator on a pseudo-terminal: the real code path
+// from the seven library calls down to the 1-Wire slots of the virtual devices.
+#include "EmulatorFixture.h"
+#include "link/Crc8.h"
+#include "link/ErrorCodes.h"
+#include "sim/DS1904.h"
+#include "sim/DS1994.h"
+#include "sim/MemoryDevice.h"
+#include "support/TempDir.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace kordan::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Frame = std::vector<uint8_t>;
+namespace errc = link::errc;
+
+// Match ROM, the ROM, then the command bytes, then `reads` bytes of 0xFF.
+Frame frame(const sim::RomBytes& rom, std::initializer_list<uint8_t> command, size_t reads) {
+    Frame f{0x55};
+    f.insert(f.end(), rom.begin(), rom.end());
+    f.insert(f.end(), command);
+    f.insert(f.end(), reads, 0xFF);
+    return f;
+}
+
+class SerialAdapterTest : public EmulatorTest {
+protected:
+    // Reset, then the frame exchanged in place; returns the count.
+    int transaction(int32_t h, Frame& f) {
+        adapter->touchReset(h);
+        return adapter->block(h, f.data(), int16_t(f.size()));
+    }
+};
+
+TEST_F(SerialAdapterTest, SetupDetectsTheAdapterAndRaisesTheLinkRate) {
+    const int32_t h = adapter->startSession(EmulatorPort);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(adapter->setup(h), 1);
+    EXPECT_EQ(adapter->linkBaud(h), 19200);
+    EXPECT_EQ(emulator->hostBaud(), 19200);
+    EXPECT_EQ(emulator->chip().baud(), 19200);
+    EXPECT_EQ(emulator->stats().overruns, 0u);
+
+    // Again in the same session: breaks do not pass a pseudo-terminal, so this only works
+    // because the master reset is also sent as a 0x00 at 4800 baud.
+    EXPECT_EQ(adapter->setup(h), 1);
+    EXPECT_EQ(adapter->linkBaud(h), 19200);
+
+    // A new session after the port was closed.
+    adapter->endSession(h);
+    const int32_t h2 = adapter->startSession(EmulatorPort);
+    ASSERT_GT(h2, 0);
+    EXPECT_NE(h2, h);
+    EXPECT_EQ(adapter->setup(h2), 1);
+    EXPECT_EQ(adapter->touchReset(h), errc::BadHandle);
+}
+
+TEST_F(SerialAdapterTest, FallsBackTo9600WhenTheFasterRateFails) {
+    emulator->setLineLimitBaud(9600);
+    const int32_t h = readySession();
+    EXPECT_EQ(adapter->linkBaud(h), 9600);
+    EXPECT_EQ(emulator->chip().baud(), 9600);
+    put<sim::DS1990A>(0x5A3CULL);
+    EXPECT_EQ(adapter->touchReset(h), 1);
+}
+
+TEST_F(SerialAdapterTest, ResetReportsPresenceAlarmShortAndEmptyReader) {
+    const int32_t h = readySession();
+    EXPECT_EQ(adapter->touchReset(h), 0);
+    put<sim::DS1990A>(0x5A3CULL);
+    EXPECT_EQ(adapter->touchReset(h), 1);
+    {
+        auto l = emulator->lock();
+        line.setAlarm(true);
+    }
+    EXPECT_EQ(adapter->touchReset(h), 2);
+    {
+        auto l = emulator->lock();
+        line.setAlarm(false);
+        line.setShorted(true);
+    }
+    EXPECT_EQ(adapter->touchReset(h), 3);
+    EXPECT_EQ(adapter->setup(h), 2) << "set up, but the line is shorted";
+    {
+        auto l = emulator->lock();
+        line.setShorted(false);
+    }
+    EXPECT_EQ(adapter->touchReset(h), 1);
+}
+
+TEST_F(SerialAdapterTest, SearchFindsTheRightRom) {
+    const int32_t h = readySession();
+    link::SearchState state;
+    std::array<int16_t, 8> rom{};
+    EXPECT_EQ(adapter->first(h, state), 0) << "empty reader";
+    EXPECT_EQ(adapter->readRom(h, state, rom), errc::NoDeviceFound);
+
+    const auto& dsd = put<sim::DS1996>(0xE3E30123ULL);
+    ASSERT_EQ(adapter->first(h, state), 1);
+    ASSERT_EQ(adapter->readRom(h, state, rom), 1);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(rom[i], dsd.rom()[i]) << i;
+    EXPECT_TRUE(state.lastDevice);
+
+    // Three devices: the first found takes the 0 branch at every conflict.
+    put<sim::DS1994>(0xFBC52BULL);
+    put<sim::DS1904>(0xFBC52BULL);
+    {
+        auto l = emulator->lock();
+        line.take(dsd);
+    }
+    put<sim::DS1996>(0x1A2B3CULL);
+    ASSERT_EQ(adapter->first(h, state), 1);
+    ASSERT_EQ(adapter->readRom(h, state, rom), 1);
+    const std::array<int16_t, 8> ds1994{0x04, 0x2B, 0xC5, 0xFB, 0x00, 0x00, 0x00, 0xAF};
+    EXPECT_EQ(rom, ds1994);
+    EXPECT_EQ(state.lastDiscrepancy, 6);
+    EXPECT_FALSE(state.lastDevice);
+}
+
+TEST_F(SerialAdapterTest, BlockOf44BytesWithEscapesIsOneWriteAndOneRead) {
+    // ROM bytes 0xE3 must go doubled in data mode.
+    auto& dsd = put<sim::DS1996>(0xE3E3E3ULL);
+    for (int i = 0; i < 32; ++i)
+        dsd.page(7)[size_t(i)] = uint8_t(0xE3 - i);
+    const int32_t h = readySession();
+
+    ASSERT_EQ(adapter->touchReset(h), 1);
+    Frame f = frame(dsd.rom(), {0xF0, 0xE0, 0x00}, 32);
+    ASSERT_EQ(f.size(), 44u);
+    const auto escapes = size_t(std::count(f.begin(), f.end(), 0xE3));
+    ASSERT_GE(escapes, 3u);
+    emulator->resetStats();
+    ASSERT_EQ(adapter->block(h, f.data(), int16_t(f.size())), 44);
+    const auto s = emulator->stats();
+    EXPECT_EQ(s.hostWrites, 1u);
+    EXPECT_EQ(s.bytesIn, 1 + 44 + escapes + 1) << "data mode, frame, doubled 0xE3, command mode";
+    EXPECT_EQ(s.bytesOut, 44u);
+    EXPECT_TRUE(std::equal(f.begin() + 12, f.end(), dsd.page(7).begin()));
+    EXPECT_EQ(f[9], 0xF0);
+
+    // Nothing on the line: every byte, 0xE3 runs included, comes back as sent.
+    {
+        auto l = emulator->lock();
+        line.takeAll();
+    }
+    Frame raw(44);
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = i % 3 == 0 ? 0xE3 : uint8_t(i * 37);
+    const Frame sent = raw;
+    EXPECT_EQ(adapter->block(h, raw.data(), int16_t(raw.size())), 44);
+    EXPECT_EQ(raw, sent);
+}
+
+TEST_F(SerialAdapterTest, ReadsEveryDeviceKind) {
+    sim::ManualClock time(0);
+    const int32_t h = readySession();
+    link::SearchState state;
+    std::array<int16_t, 8> rom{};
+    auto found = [&] {
+        sim::RomBytes r{};
+        EXPECT_EQ(adapter->touchReset(h), 1);
+        EXPECT_EQ(adapter->first(h, state), 1);
+        EXPECT_EQ(adapter->readRom(h, state, rom), 1);
+        for (size_t i = 0; i < 8; ++i)
+            r[i] = uint8_t(rom[i]);
+        EXPECT_EQ(link::crc8(std::span(r).first(7)), r[7]);
+        return r;
+    };
+    auto clear = [&] {
+        auto l = emulator->lock();
+        line.takeAll();
+    };
+
+    const auto& mark = put<sim::DS1990A>(0x3C5AULL);
+    EXPECT_EQ(found(), mark.rom());
+    clear();
+
+    auto& dsd = put<sim::DS1996>(0x77ULL);
+    dsd.page(255)[31] = 0x42;
+    Frame page = frame(found(), {0xF0, 0xE0, 0x1F}, 32);
+    ASSERT_EQ(transaction(h, page), 44);
+    EXPECT_TRUE(std::equal(page.begin() + 12, page.end(), dsd.page(255).begin()));
+    clear();
+
+    auto& clock = put<sim::DS1994>(0x99ULL, time);
+    clock.setClock(0x12345678);
+    Frame regs = frame(found(), {0xF0, 0x00, 0x02}, 30);
+    ASSERT_EQ(transaction(h, regs), 42);
+    const auto expected = clock.registers();
+    EXPECT_TRUE(std::equal(regs.begin() + 12, regs.end(), expected.begin()));
+    EXPECT_EQ(regs[15], 0x78);
+    clear();
+
+    auto& rtc = put<sim::DS1904>(0x55ULL, time);
+    rtc.setControl(0x0C);
+    rtc.setSeconds(0x01020304);
+    Frame clk = frame(found(), {0x66}, 10);
+    ASSERT_EQ(transaction(h, clk), 20);
+    const Frame image{0x0C, 0x04, 0x03, 0x02, 0x01};
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), clk.begin() + 10));
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), clk.begin() + 15));
+}
+
+TEST_F(SerialAdapterTest, SilentAdapterTimesOutWithoutHanging) {
+    const int32_t h = readySession();
+    emulator->setSilent(true);
+    const auto within = [](auto call, std::chrono::milliseconds bound) {
+        const auto t0 = Clock::now();
+        const int r = call();
+        EXPECT_LT(Clock::now() - t0, bound);
+        return r;
+    };
+    link::SearchState state;
+    uint8_t buf[44] = {};
+    EXPECT_EQ(within([&] { return adapter->touchReset(h); }, 400ms), errc::NoAnswer);
+    EXPECT_EQ(within([&] { return adapter->block(h, buf, 44); }, 50ms), 0);
+    EXPECT_EQ(within([&] { return adapter->first(h, state); }, 400ms), errc::NoAnswer);
+    EXPECT_EQ(within([&] { return adapter->setup(h); }, 400ms), 3) << "no adapter";
+    const int32_t h2 = adapter->startSession(EmulatorPort + 1); // nothing behind it
+    EXPECT_LE(h2, 0);
+
+    // Back again: the next reset brings the adapter in step by itself.
+    emulator->setSilent(false);
+    EXPECT_EQ(adapter->touchReset(h), 0);
+    EXPECT_EQ(emulator->chip().baud(), 19200);
+}
+
+TEST_F(SerialAdapterTest, ClosedTerminalEndsInPortLostAtOnce) {
+    put<sim::DS1990A>(0x3C5AULL);
+    const int32_t h = readySession();
+    EXPECT_EQ(adapter->touchReset(h), 1);
+    emulator.reset(); // the terminal goes away under the open session
+    const auto t0 = Clock::now();
+    link::SearchState state;
+    uint8_t buf[10] = {0x33, 0xFF};
+    EXPECT_EQ(adapter->touchReset(h), errc::PortLost);
+    EXPECT_EQ(adapter->block(h, buf, 10), errc::PortLost);
+    EXPECT_EQ(adapter->first(h, state), errc::PortLost);
+    EXPECT_EQ(adapter->setup(h), errc::PortLost);
+    EXPECT_LT(Clock::now() - t0, 200ms);
+    EXPECT_EQ(adapter->startSession(EmulatorPort), 0) << "port unavailable";
+    adapter->endSession(h);
+}
+
+TEST_F(SerialAdapterTest, SessionStartResults) {
+    TempDir dir;
+    const QString file = dir.write("plain", "not a port");
+    link::PortMap map;
+    map.setPath(1, "/dev/nonexistent-tty");
+    map.setPath(2, file.toStdString());
+    map.setPath(3, "/dev/null");
+    map.setPath(4, emulator->path());
+    link::SerialAdapter lib(map);
+    const struct {
+        int port;
+        int32_t result;
+    } cases[] = {
+        {0, errc::BadPortNumber}, {17, errc::BadPortNumber}, {1, 0},
+        {2, errc::PortNotSerial}, {3, errc::PortNotSerial},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lib.startSession(c.port), c.result) << "COM" << c.port;
+
+    const int32_t h = lib.startSession(4);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(lib.startSession(4), errc::PortBusy);
+    lib.endSession(h);
+    const int32_t again = lib.startSession(4);
+    EXPECT_GT(again, 0);
+    lib.endSession(again);
+}
+
+TEST_F(SerialAdapterTest, PermissionDeniedIsItsOwnResult) {
+    // The check runs in a child that is no superuser, on a terminal nobody may open.
+    const std::string path = emulator->path();
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        link::SerialAdapter lib(ports);
+        _exit(lib.startSession(EmulatorPort) == errc::PortAccessDenied ? 0 : 1);
+    }
+    int status = 0;
+    for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+} // namespace
+} // namespace kordan::test
