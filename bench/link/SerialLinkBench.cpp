@@ -1,0 +1,113 @@
+// Reading a whole DS1996 (256 pages) through the serial driver and the DS2480B emulator,
+// each page the way the page read does it: two transactions, each a bus reset and a 44-byte
+// frame (Match ROM, the ROM, Read Memory, TA1, TA2, 32 bytes read). The emulator's time
+// model gives what a real adapter would take with 1 ms of host turnaround per write.
+#include "link/SerialAdapter.h"
+#include "sim/MemoryDevice.h"
+#include "sim/VirtualLine.h"
+#include "sim/ds2480b/Ds2480bEmulator.h"
+
+#include <algorithm>
+#include <array>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace kordan;
+
+constexpr int Pages = 256;
+constexpr int FrameSize = 44;
+
+std::array<uint8_t, FrameSize> readFrame(const sim::RomBytes& rom, int page) {
+    std::array<uint8_t, FrameSize> f{};
+    f.fill(0xFF);
+    f[0] = 0x55;
+    std::copy(rom.begin(), rom.end(), f.begin() + 1);
+    f[9] = 0xF0;
+    f[10] = uint8_t(page * 32 % 256);
+    f[11] = uint8_t(page * 32 / 256);
+    return f;
+}
+
+// One attempt of the page read: both reads complete, equal, and not all 0xFF.
+bool readPage(link::OneWireLibrary& lib, int32_t h, const sim::RomBytes& rom, int page,
+              std::array<uint8_t, FrameSize>& buffer) {
+    buffer = readFrame(rom, page);
+    auto second = readFrame(rom, page);
+    lib.touchReset(h);
+    lib.block(h, buffer.data(), FrameSize);
+    lib.touchReset(h);
+    if (lib.block(h, second.data(), FrameSize) != FrameSize)
+        return false;
+    return std::equal(buffer.begin() + 12, buffer.end(), second.begin() + 12) &&
+           std::any_of(buffer.begin() + 12, buffer.end(), [](uint8_t b) { return b != 0xFF; });
+}
+
+void readWholeDsd(benchmark::State& state, int baud, int lineLimit, bool idealBuffer) {
+    sim::VirtualLine line;
+    auto& dsd = line.emplace<sim::DS1996>(0x00004D2C1BULL);
+    for (int i = 0; i < dsd.memorySize(); ++i)
+        dsd.memory()[size_t(i)] = uint8_t(i * 7 + i / 256);
+    sim::Ds2480bEmulator emulator(line);
+    if (!emulator.start()) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    emulator.setTurnaroundMicros(1000);
+    emulator.setLineLimitBaud(lineLimit);
+    emulator.setUnlimitedReceiveBuffer(idealBuffer);
+    link::PortMap ports;
+    ports.setPath(1, emulator.path());
+    link::SerialAdapterOptions options;
+    options.baud = baud;
+    link::SerialAdapter lib(ports, options);
+    const int32_t h = lib.startSession(1);
+    if (h <= 0 || lib.setup(h) != 1) {
+        state.SkipWithError("adapter not set up");
+        return;
+    }
+
+    sim::Ds2480bStats stats;
+    for (auto _ : state) {
+        emulator.resetStats();
+        for (int page = 0; page < Pages; ++page) {
+            std::array<uint8_t, FrameSize> buffer{};
+            if (!readPage(lib, h, dsd.rom(), page, buffer) ||
+                !std::equal(buffer.begin() + 12, buffer.end(), dsd.page(page).begin())) {
+                state.SkipWithError("a page read failed");
+                return;
+            }
+        }
+        stats = emulator.stats();
+    }
+    state.counters["link_baud"] = lib.linkBaud(h);
+    state.counters["modeled_s"] = stats.modeledMicros / 1e6;
+    state.counters["bus_s"] = stats.busMicros / 1e6;
+    state.counters["ratio"] = stats.modeledMicros / stats.busMicros;
+    state.counters["turnarounds_per_page"] = double(stats.hostWrites) / Pages;
+    state.counters["overruns"] = double(stats.overruns);
+    lib.endSession(h);
+}
+
+// The driver as it runs: its default link rate.
+void BM_SerialReadDsd(benchmark::State& state) {
+    state.SetLabel("driver rate, 1 ms turnaround");
+    readWholeDsd(state, link::SerialAdapterOptions{}.baud, 0, false);
+}
+// A line that only carries 9600 baud: the driver's fallback.
+void BM_SerialReadDsdFallback9600(benchmark::State& state) {
+    state.SetLabel("fallback 9600, 1 ms turnaround");
+    readWholeDsd(state, link::SerialAdapterOptions{}.baud, 9600, false);
+}
+// What-if only: 115200 baud with an adapter that buffers any number of characters. A real
+// DS2480B holds one waiting character and would lose most of each frame at this rate.
+void BM_SerialReadDsdIdealBuffer115200(benchmark::State& state) {
+    state.SetLabel("what-if: 115200 without the one-byte buffer (no real DS2480B)");
+    readWholeDsd(state, 115200, 0, true);
+}
+
+BENCHMARK(BM_SerialReadDsd)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerialReadDsdFallback9600)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerialReadDsdIdealBuffer115200)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
