@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <span>
 
 class QCheckBox;
 class QComboBox;
@@ -22,6 +23,10 @@ class QTimer;
 class QToolButton;
 
 namespace kordan {
+
+namespace link {
+class OneWireLibrary;
+}
 
 class PaintBox;
 class Prompt;
@@ -63,6 +68,26 @@ public:
     bool OpenBase(bool mainStore);
     void CloseBase();
     void RBSetPathDBClick();
+
+    // ---- 1-Wire link: port session and adapter status (src/link/MainLink.cpp) ----
+    // The adapter library the link steps and device operations call: the serial adapter
+    // driver in the program, a virtual bus in tests. Not owned.
+    link::OneWireLibrary* Lib = nullptr;
+    bool DoSession();
+    bool DoSetup();
+    bool DoReset();
+    void ShowErrorStatus(int16_t Group, int16_t Number);
+    void GetROM(uint32_t Low, uint32_t High);
+    // LPortStatus in red (failures) or in the window text colour.
+    void SetPortStatusRed(bool red);
+
+    // ---- Device memory access (src/devices/MainDevices.cpp) ----
+    // The device addressed is the one whose ROM bytes DeviceBuffer holds, on SessionHandle.
+    bool ReadPage(uint8_t TA1, uint8_t TA2, std::array<uint8_t, 44>& Buffer);
+    bool WritePage(uint8_t TA1, uint8_t TA2, std::span<const uint8_t> Data, int Count);
+    bool ReadTimeKeepingReg(std::array<uint8_t, 42>& Buffer);
+    bool ReadDS1904Clock(std::array<uint8_t, 20>& Buffer);
+    bool WriteDS1904Clock(int Count, std::span<const uint8_t> Data);
 
     ProgramState& S;
     Prompt& prompt;

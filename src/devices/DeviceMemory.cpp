@@ -1,0 +1,154 @@
+#include "devices/DeviceMemory.h"
+
+#include <algorithm>
+
+namespace kordan::devices {
+
+namespace {
+
+// Match ROM and the ROM bytes at the head of every frame; returns the index after them.
+template <size_t N> size_t address(std::array<uint8_t, N>& frame, const Device& d) {
+    frame[0] = MatchRom;
+    std::copy(d.rom.begin(), d.rom.end(), frame.begin() + 1);
+    return 9;
+}
+
+template <size_t N> int exchange(const Device& d, std::array<uint8_t, N>& frame, size_t length) {
+    d.lib.touchReset(d.session);
+    return d.lib.block(d.session, frame.data(), int16_t(length));
+}
+
+template <size_t N> int exchange(const Device& d, std::array<uint8_t, N>& frame) {
+    return exchange(d, frame, N);
+}
+
+void buildReadMemory(std::array<uint8_t, ReadMemoryFrame>& frame, const Device& d, uint8_t ta1,
+                     uint8_t ta2) {
+    size_t i = address(frame, d);
+    frame[i++] = ReadMemory;
+    frame[i++] = ta1;
+    frame[i++] = ta2;
+    std::fill(frame.begin() + long(i), frame.end(), uint8_t(0xFF));
+}
+
+bool allEqual(std::span<const uint8_t> bytes, uint8_t value) {
+    return std::all_of(bytes.begin(), bytes.end(), [value](uint8_t b) { return b == value; });
+}
+
+// The clock image of a read-clock frame, bytes 10-14, is usable: not absent (all 0xFF),
+// not all 0x00, and equal to its repetition in bytes 15-19.
+bool clockImageValid(const std::array<uint8_t, ClockFrame>& frame) {
+    std::span<const uint8_t> image(frame.data() + 10, ClockImageSize);
+    std::span<const uint8_t> again(frame.data() + 15, ClockImageSize);
+    return !allEqual(image, 0xFF) && !allEqual(image, 0x00) &&
+           std::equal(image.begin(), image.end(), again.begin());
+}
+
+int readClockOnce(const Device& d, std::array<uint8_t, ClockFrame>& frame) {
+    size_t i = address(frame, d);
+    frame[i++] = ReadClock;
+    std::fill(frame.begin() + long(i), frame.end(), uint8_t(0xFF));
+    return exchange(d, frame);
+}
+
+bool writePageAttempt(const Device& d, uint8_t ta1, uint8_t ta2, std::span<const uint8_t> data) {
+    std::array<uint8_t, 12 + PageSize> write{};
+    size_t i = address(write, d);
+    write[i++] = WriteScratchpad;
+    write[i++] = ta1;
+    write[i++] = ta2;
+    std::copy(data.begin(), data.end(), write.begin() + long(i));
+    exchange(d, write, 12 + data.size());
+
+    std::array<uint8_t, ReadScratchpadFrame> read{};
+    i = address(read, d);
+    read[i++] = ReadScratchpad;
+    std::fill(read.begin() + long(i), read.end(), uint8_t(0xFF));
+    exchange(d, read);
+    uint8_t es = read[12];
+    if (read[10] != ta1 || read[11] != ta2 ||
+        !std::equal(data.begin(), data.end(), read.begin() + 13))
+        return false;
+
+    std::array<uint8_t, CopyScratchpadFrame> copy{};
+    i = address(copy, d);
+    copy[i++] = CopyScratchpad;
+    copy[i++] = ta1;
+    copy[i++] = ta2;
+    copy[i++] = es;
+    copy[i] = 0xFF;
+    // After a copy the device holds the line low until the next reset; a device that
+    // refused the authorisation leaves it high. The first slot or two may still read 1
+    // while the copy runs, so the upper bits decide.
+    return exchange(d, copy) == CopyScratchpadFrame && (copy[i] & 0xF0) == 0;
+}
+
+} // namespace
+
+bool readPage(const Device& d, uint8_t ta1, uint8_t ta2,
+              std::array<uint8_t, ReadMemoryFrame>& buffer) {
+    std::array<uint8_t, ReadMemoryFrame> second{};
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        buildReadMemory(buffer, d, ta1, ta2);
+        buildReadMemory(second, d, ta1, ta2);
+        exchange(d, buffer);
+        if (exchange(d, second) != ReadMemoryFrame)
+            continue;
+        std::span<const uint8_t> data(buffer.data() + 12, PageSize);
+        if (std::equal(data.begin(), data.end(), second.begin() + 12) && !allEqual(data, 0xFF))
+            return true;
+    }
+    return false;
+}
+
+bool writePage(const Device& d, uint8_t ta1, uint8_t ta2, std::span<const uint8_t> data) {
+    // The scratchpad holds one page: bytes past its end would be lost.
+    if (data.empty() || (ta1 & 0x1F) + data.size() > size_t(PageSize))
+        return false;
+    for (int attempt = 0; attempt < Attempts; ++attempt)
+        if (writePageAttempt(d, ta1, ta2, data))
+            return true;
+    return false;
+}
+
+bool readTimeKeepingReg(const Device& d, std::array<uint8_t, RegisterFrame>& buffer) {
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        size_t i = address(buffer, d);
+        buffer[i++] = ReadMemory;
+        buffer[i++] = 0x00;
+        buffer[i++] = 0x02;
+        std::fill(buffer.begin() + long(i), buffer.end(), uint8_t(0xFF));
+        if (exchange(d, buffer) == RegisterFrame &&
+            !allEqual(std::span<const uint8_t>(buffer.data() + 12, 30), 0xFF))
+            return true;
+    }
+    return false;
+}
+
+bool readDS1904Clock(const Device& d, std::array<uint8_t, ClockFrame>& buffer) {
+    for (int attempt = 0; attempt < Attempts; ++attempt)
+        if (readClockOnce(d, buffer) == ClockFrame && clockImageValid(buffer))
+            return true;
+    return false;
+}
+
+bool writeDS1904Clock(const Device& d, std::span<const uint8_t> data) {
+    // The read-back compares the whole 5-byte image, so exactly that is written.
+    if (data.size() != size_t(ClockImageSize))
+        return false;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        std::array<uint8_t, 10 + ClockImageSize> write{};
+        size_t i = address(write, d);
+        write[i++] = WriteClock;
+        std::copy(data.begin(), data.end(), write.begin() + long(i));
+        exchange(d, write);
+
+        std::array<uint8_t, ClockFrame> read{};
+        if (readClockOnce(d, read) == ClockFrame && clockImageValid(read) &&
+            std::equal(data.begin(), data.end(), read.begin() + 10))
+            return true;
+    }
+    return false;
+}
+
+} // namespace kordan::devices

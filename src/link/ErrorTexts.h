@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace kordan::link {
+
+// Error groups of the adapter library's negative results.
+enum ErrorGroup : int {
+    SessionErrors = 1,   // session start
+    FileErrors = 2,      // (no caller)
+    TransportErrors = 3, // (no caller)
+    NetworkErrors = 4,   // first device search, ROM read
+    HardwareErrors = 5,  // adapter set-up, bus reset
+};
+
+// The section name of a group in erc.txt; empty for an unknown group.
+QString errorSectionName(int group);
+
+// The error text file beside the program (exeDir ends with a separator).
+QString errorFilePath(const QString& exeDir);
+
+// "<section> : <text>", the text read from the file under the key "<number>Parameter" of
+// the group's section; the section name stands in for a missing file, section or key.
+QString errorStatusText(const QString& errorFile, int group, int16_t number);
+
+} // namespace kordan::link
