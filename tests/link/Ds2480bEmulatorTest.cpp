@@ -136,7 +136,7 @@ TEST_F(Ds2480bProtocol, BaudChangeFollowsTheHostsTerminalSettings) {
     client.exchange({0xC1}, 0);
     client.exchange({0x73}, 0); // the echo leaves at 19200 and is garbage here
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(emulator->chip().baud(), 19200);
+    EXPECT_EQ(chipBaud(), 19200);
     ASSERT_TRUE(client.port().setBaud(19200));
     EXPECT_EQ(client.exchange({0x0F}, 1), Bytes{0x02});
     EXPECT_EQ(client.exchange({0xC1}, 1), Bytes{0xCF});
@@ -206,11 +206,11 @@ TEST_F(Ds2480bProtocol, ClosingThePortPowersTheAdapterDown) {
         client.exchange({0xC1}, 0);
         client.exchange({0x73}, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(emulator->chip().baud(), 19200);
+        EXPECT_EQ(chipBaud(), 19200);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(emulator->chip().baud(), 9600);
-    EXPECT_FALSE(emulator->chip().calibrated());
+    EXPECT_EQ(chipBaud(), 9600);
+    EXPECT_FALSE(chipCalibrated());
     RawClient again(emulator->path());
     ASSERT_TRUE(again.open());
     again.exchange({0xC1}, 0);

@@ -35,6 +35,16 @@ protected:
         return h;
     }
 
+    // The chip belongs to the emulator's thread: look at it under its lock.
+    int chipBaud() const {
+        auto l = emulator->lock();
+        return emulator->chip().baud();
+    }
+    bool chipCalibrated() const {
+        auto l = emulator->lock();
+        return emulator->chip().calibrated();
+    }
+
     template <class T, class... Args> T& put(Args&&... args) {
         auto l = emulator->lock();
         return line.emplace<T>(std::forward<Args>(args)...);

@@ -46,7 +46,7 @@ TEST_F(SerialAdapterTest, SetupDetectsTheAdapterAndRaisesTheLinkRate) {
     EXPECT_EQ(adapter->setup(h), 1);
     EXPECT_EQ(adapter->linkBaud(h), 19200);
     EXPECT_EQ(emulator->hostBaud(), 19200);
-    EXPECT_EQ(emulator->chip().baud(), 19200);
+    EXPECT_EQ(chipBaud(), 19200);
     EXPECT_EQ(emulator->stats().overruns, 0u);
 
     // Again in the same session: breaks do not pass a pseudo-terminal, so this only works
@@ -67,7 +67,7 @@ TEST_F(SerialAdapterTest, FallsBackTo9600WhenTheFasterRateFails) {
     emulator->setLineLimitBaud(9600);
     const int32_t h = readySession();
     EXPECT_EQ(adapter->linkBaud(h), 9600);
-    EXPECT_EQ(emulator->chip().baud(), 9600);
+    EXPECT_EQ(chipBaud(), 9600);
     put<sim::DS1990A>(0x5A3CULL);
     EXPECT_EQ(adapter->touchReset(h), 1);
 }
@@ -231,7 +231,7 @@ TEST_F(SerialAdapterTest, SilentAdapterTimesOutWithoutHanging) {
     // Back again: the next reset brings the adapter in step by itself.
     emulator->setSilent(false);
     EXPECT_EQ(adapter->touchReset(h), 0);
-    EXPECT_EQ(emulator->chip().baud(), 19200);
+    EXPECT_EQ(chipBaud(), 19200);
 }
 
 TEST_F(SerialAdapterTest, ClosedTerminalEndsInPortLostAtOnce) {
