@@ -1,7 +1,8 @@
-// Reading a whole DS1996 (256 pages) through the serial driver and the DS2480B emulator,
-// each page the way the page read does it: two transactions, each a bus reset and a 44-byte
-// frame (Match ROM, the ROM, Read Memory, TA1, TA2, 32 bytes read). The emulator's time
+// Reading a whole DS1996 (256 pages) through the serial driver and the DS2480B emulator with
+// the page read of the device memory core: per page two transactions, each a bus reset and a
+// 44-byte frame (Match ROM, the ROM, Read Memory, TA1, TA2, 32 bytes read). The emulator's time
 // model gives what a real adapter would take with 1 ms of host turnaround per write.
+#include "devices/DeviceMemory.h"
 #include "link/SerialAdapter.h"
 #include "sim/MemoryDevice.h"
 #include "sim/VirtualLine.h"
@@ -10,38 +11,13 @@
 #include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
+#include <cstdint>
 
 namespace {
 
 using namespace kordan;
 
 constexpr int Pages = 256;
-constexpr int FrameSize = 44;
-
-std::array<uint8_t, FrameSize> readFrame(const sim::RomBytes& rom, int page) {
-    std::array<uint8_t, FrameSize> f{};
-    f.fill(0xFF);
-    f[0] = 0x55;
-    std::copy(rom.begin(), rom.end(), f.begin() + 1);
-    f[9] = 0xF0;
-    f[10] = uint8_t(page * 32 % 256);
-    f[11] = uint8_t(page * 32 / 256);
-    return f;
-}
-
-// One attempt of the page read: both reads complete, equal, and not all 0xFF.
-bool readPage(link::OneWireLibrary& lib, int32_t h, const sim::RomBytes& rom, int page,
-              std::array<uint8_t, FrameSize>& buffer) {
-    buffer = readFrame(rom, page);
-    auto second = readFrame(rom, page);
-    lib.touchReset(h);
-    lib.block(h, buffer.data(), FrameSize);
-    lib.touchReset(h);
-    if (lib.block(h, second.data(), FrameSize) != FrameSize)
-        return false;
-    return std::equal(buffer.begin() + 12, buffer.end(), second.begin() + 12) &&
-           std::any_of(buffer.begin() + 12, buffer.end(), [](uint8_t b) { return b != 0xFF; });
-}
 
 void readWholeDsd(benchmark::State& state, int baud, int lineLimit, bool idealBuffer) {
     sim::VirtualLine line;
@@ -67,12 +43,14 @@ void readWholeDsd(benchmark::State& state, int baud, int lineLimit, bool idealBu
         return;
     }
 
+    const devices::Device device{lib, h, dsd.rom()};
     sim::Ds2480bStats stats;
     for (auto _ : state) {
         emulator.resetStats();
         for (int page = 0; page < Pages; ++page) {
-            std::array<uint8_t, FrameSize> buffer{};
-            if (!readPage(lib, h, dsd.rom(), page, buffer) ||
+            std::array<uint8_t, devices::ReadMemoryFrame> buffer{};
+            const auto ta = uint16_t(page * devices::PageSize);
+            if (!devices::readPage(device, uint8_t(ta & 0xFF), uint8_t(ta >> 8), buffer) ||
                 !std::equal(buffer.begin() + 12, buffer.end(), dsd.page(page).begin())) {
                 state.SkipWithError("a page read failed");
                 return;

@@ -1,6 +1,7 @@
 // Our serial driver against the DS2480B emulator on a pseudo-terminal: the real code path
 // from the seven library calls down to the 1-Wire slots of the virtual devices.
 #include "EmulatorFixture.h"
+#include "devices/DeviceMemory.h"
 #include "link/Crc8.h"
 #include "link/ErrorCodes.h"
 #include "sim/DS1904.h"
@@ -160,54 +161,67 @@ TEST_F(SerialAdapterTest, BlockOf44BytesWithEscapesIsOneWriteAndOneRead) {
     EXPECT_EQ(raw, sent);
 }
 
-TEST_F(SerialAdapterTest, ReadsEveryDeviceKind) {
+TEST_F(SerialAdapterTest, FindsReadsAndWritesEveryDeviceKind) {
     sim::ManualClock time(0);
     const int32_t h = readySession();
     link::SearchState state;
     std::array<int16_t, 8> rom{};
-    auto found = [&] {
-        sim::RomBytes r{};
+    sim::RomBytes found{};
+    auto find = [&] {
         EXPECT_EQ(adapter->touchReset(h), 1);
         EXPECT_EQ(adapter->first(h, state), 1);
         EXPECT_EQ(adapter->readRom(h, state, rom), 1);
         for (size_t i = 0; i < 8; ++i)
-            r[i] = uint8_t(rom[i]);
-        EXPECT_EQ(link::crc8(std::span(r).first(7)), r[7]);
-        return r;
+            found[i] = uint8_t(rom[i]);
+        EXPECT_EQ(link::crc8(std::span(found).first(7)), found[7]);
     };
+    const devices::Device d{*adapter, h, found}; // the device find() found last
     auto clear = [&] {
         auto l = emulator->lock();
         line.takeAll();
     };
 
     const auto& mark = put<sim::DS1990A>(0x3C5AULL);
-    EXPECT_EQ(found(), mark.rom());
+    find();
+    EXPECT_EQ(found, mark.rom());
     clear();
 
-    auto& dsd = put<sim::DS1996>(0x77ULL);
+    auto& dsd = put<sim::DS1996>(0xE377ULL);
     dsd.page(255)[31] = 0x42;
-    Frame page = frame(found(), {0xF0, 0xE0, 0x1F}, 32);
-    ASSERT_EQ(transaction(h, page), 44);
+    find();
+    EXPECT_EQ(found, dsd.rom());
+    std::array<uint8_t, devices::ReadMemoryFrame> page{};
+    ASSERT_TRUE(devices::readPage(d, 0xE0, 0x1F, page));
     EXPECT_TRUE(std::equal(page.begin() + 12, page.end(), dsd.page(255).begin()));
+    const uint8_t data[] = {0xE3, 0x00, 0xE3, 0xE3, 0xFF, 0x5A};
+    ASSERT_TRUE(devices::writePage(d, 0x6A, 0x00, data));
+    EXPECT_TRUE(std::equal(std::begin(data), std::end(data), dsd.memory().begin() + 0x6A));
     clear();
 
     auto& clock = put<sim::DS1994>(0x99ULL, time);
     clock.setClock(0x12345678);
-    Frame regs = frame(found(), {0xF0, 0x00, 0x02}, 30);
-    ASSERT_EQ(transaction(h, regs), 42);
+    find();
+    EXPECT_EQ(found, clock.rom());
+    std::array<uint8_t, devices::RegisterFrame> regs{};
+    ASSERT_TRUE(devices::readTimeKeepingReg(d, regs));
     const auto expected = clock.registers();
     EXPECT_TRUE(std::equal(regs.begin() + 12, regs.end(), expected.begin()));
     EXPECT_EQ(regs[15], 0x78);
+    const uint8_t touches[] = {0x34, 0x12};
+    ASSERT_TRUE(devices::writePage(d, 0x12, 0x02, touches));
+    EXPECT_EQ(clock.registers()[0x12], 0x34);
+    EXPECT_EQ(clock.registers()[0x13], 0x12);
     clear();
 
     auto& rtc = put<sim::DS1904>(0x55ULL, time);
-    rtc.setControl(0x0C);
-    rtc.setSeconds(0x01020304);
-    Frame clk = frame(found(), {0x66}, 10);
-    ASSERT_EQ(transaction(h, clk), 20);
-    const Frame image{0x0C, 0x04, 0x03, 0x02, 0x01};
-    EXPECT_TRUE(std::equal(image.begin(), image.end(), clk.begin() + 10));
-    EXPECT_TRUE(std::equal(image.begin(), image.end(), clk.begin() + 15));
+    find();
+    EXPECT_EQ(found, rtc.rom());
+    const uint8_t image[] = {0x0C, 0x04, 0x03, 0x02, 0x01};
+    ASSERT_TRUE(devices::writeDS1904Clock(d, image));
+    EXPECT_EQ(rtc.seconds(), 0x01020304u);
+    std::array<uint8_t, devices::ClockFrame> clk{};
+    ASSERT_TRUE(devices::readDS1904Clock(d, clk));
+    EXPECT_TRUE(std::equal(std::begin(image), std::end(image), clk.begin() + 10));
 }
 
 TEST_F(SerialAdapterTest, SilentAdapterTimesOutWithoutHanging) {
