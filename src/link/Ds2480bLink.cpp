@@ -152,8 +152,11 @@ Ds2480bLink::Status Ds2480bLink::detect() {
     }
     if (s != Status::Ok)
         return answered ? Status::Wrong : Status::Silent;
-    if (wantedBaud_ != 9600 && !switchBaud(wantedBaud_)) {
-        // The chip's rate is unknown now: start over and stay at 9600.
+    // Two tries at the faster rate; after a failed one the chip's rate is unknown, so it is
+    // reset and set up at 9600 again, where it stays when the second try fails too.
+    for (int attempt = 0; attempt < 2 && wantedBaud_ != 9600; ++attempt) {
+        if (switchBaud(wantedBaud_))
+            break;
         s = masterResetAndConfigure();
         if (s != Status::Ok)
             return s;

@@ -5,8 +5,6 @@
 #include "sim/DS1994.h"
 #include "sim/MemoryDevice.h"
 
-#include <thread>
-
 namespace kordan::test {
 namespace {
 
@@ -41,7 +39,7 @@ protected:
 
 TEST_F(Ds2480bProtocol, AnswersTheStartOfAFilesystemDaemon) {
     putThree();
-    RawClient client(emulator->path());
+    RawClient client(*emulator);
     ASSERT_TRUE(client.open());
     const Bytes firstPass{0x60, 0x04, 0x8A, 0x08, 0x22, 0xA0, 0x8A, 0xAA,
                           0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xAA, 0x88};
@@ -66,7 +64,7 @@ TEST_F(Ds2480bProtocol, AnswersTheStartOfAFilesystemDaemon) {
 
 TEST_F(Ds2480bProtocol, AnswersTheStartOfATemperatureLogger) {
     putThree();
-    RawClient client(emulator->path());
+    RawClient client(*emulator);
     ASSERT_TRUE(client.open());
     const Bytes search = Bytes{0xE1, 0xF0, 0xE3, 0xB5, 0xE1} + zeros(16) + Bytes{0xE3, 0xA5};
     // Second pass: the 0 branch at bit 5 was taken last, so ask for 1 there.
@@ -91,7 +89,7 @@ TEST_F(Ds2480bProtocol, AnswersTheStartOfATemperatureLogger) {
 }
 
 TEST_F(Ds2480bProtocol, ConfigurationWritesEchoAndReadBack) {
-    RawClient client(emulator->path());
+    RawClient client(*emulator);
     ASSERT_TRUE(client.open());
     client.exchange({0xC1}, 0);
     EXPECT_EQ(client.exchange({0x0F}, 1), Bytes{0x00}) << "9600 baud after power-up";
@@ -109,7 +107,7 @@ TEST_F(Ds2480bProtocol, ConfigurationWritesEchoAndReadBack) {
 }
 
 TEST_F(Ds2480bProtocol, DataModeEscapesAndSingleBits) {
-    RawClient client(emulator->path());
+    RawClient client(*emulator);
     ASSERT_TRUE(client.open());
     client.exchange({0xC1}, 0);
     // Empty line: every slot reads what the master wrote.
@@ -131,11 +129,10 @@ TEST_F(Ds2480bProtocol, DataModeEscapesAndSingleBits) {
 }
 
 TEST_F(Ds2480bProtocol, BaudChangeFollowsTheHostsTerminalSettings) {
-    RawClient client(emulator->path());
+    RawClient client(*emulator);
     ASSERT_TRUE(client.open());
     client.exchange({0xC1}, 0);
     client.exchange({0x73}, 0); // the echo leaves at 19200 and is garbage here
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(chipBaud(), 19200);
     ASSERT_TRUE(client.port().setBaud(19200));
     EXPECT_EQ(client.exchange({0x0F}, 1), Bytes{0x02});
@@ -160,12 +157,11 @@ TEST_F(Ds2480bProtocol, OverrunLosesBytesThatOutpaceTheLine) {
     for (const auto& c : cases) {
         emulator->setUnlimitedReceiveBuffer(c.unlimited);
         {
-            RawClient client(emulator->path());
+            RawClient client(*emulator);
             ASSERT_TRUE(client.open());
             client.exchange({0xC1}, 0);
             const int code = c.baud == 19200 ? 1 : 3;
             client.exchange({uint8_t(0x71 | code << 1)}, 0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
             ASSERT_TRUE(client.port().setBaud(c.baud));
             ASSERT_EQ(client.exchange({0x0F}, 1), Bytes{uint8_t(code << 1)});
             emulator->resetStats();
@@ -174,12 +170,12 @@ TEST_F(Ds2480bProtocol, OverrunLosesBytesThatOutpaceTheLine) {
             EXPECT_EQ(emulator->stats().overruns > 0, !c.complete) << c.baud;
         }
         // Closing powers the adapter down before the next case.
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ASSERT_TRUE(eventually([&] { return !chipCalibrated(); }));
     }
 }
 
 TEST_F(Ds2480bProtocol, TimeModelCountsCharactersSlotsAndTurnarounds) {
-    RawClient client(emulator->path());
+    RawClient client(*emulator);
     ASSERT_TRUE(client.open());
     client.exchange({0xC1}, 0);
     emulator->setTurnaroundMicros(1000);
@@ -201,17 +197,15 @@ TEST_F(Ds2480bProtocol, TimeModelCountsCharactersSlotsAndTurnarounds) {
 
 TEST_F(Ds2480bProtocol, ClosingThePortPowersTheAdapterDown) {
     {
-        RawClient client(emulator->path());
+        RawClient client(*emulator);
         ASSERT_TRUE(client.open());
         client.exchange({0xC1}, 0);
         client.exchange({0x73}, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(chipBaud(), 19200);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(eventually([&] { return !chipCalibrated(); }));
     EXPECT_EQ(chipBaud(), 9600);
-    EXPECT_FALSE(chipCalibrated());
-    RawClient again(emulator->path());
+    RawClient again(*emulator);
     ASSERT_TRUE(again.open());
     again.exchange({0xC1}, 0);
     EXPECT_EQ(again.exchange({0x0F}, 1), Bytes{0x00});
@@ -219,7 +213,7 @@ TEST_F(Ds2480bProtocol, ClosingThePortPowersTheAdapterDown) {
 
 TEST_F(Ds2480bProtocol, SilentAdapterAnswersNothing) {
     emulator->setSilent(true);
-    RawClient client(emulator->path());
+    RawClient client(*emulator);
     ASSERT_TRUE(client.open());
     client.exchange({0xC1}, 0);
     EXPECT_TRUE(

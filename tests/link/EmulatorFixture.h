@@ -56,12 +56,25 @@ protected:
     std::unique_ptr<link::SerialAdapter> adapter;
 };
 
+// Waits up to `limit` for the condition; returns whether it came true.
+template <class Condition>
+bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(2)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // A plain client of the emulator's terminal that writes and reads raw bytes.
 class RawClient {
 public:
-    explicit RawClient(const std::string& path, int baud = 9600) {
+    explicit RawClient(const sim::Ds2480bEmulator& emulator, int baud = 9600)
+        : emulator_(emulator) {
         link::PortOpenError error{};
-        port_ = link::SerialPort::open(path, error);
+        port_ = link::SerialPort::open(emulator.path(), error);
         if (port_)
             port_->setBaud(baud);
     }
@@ -69,22 +82,25 @@ public:
     link::SerialPort& port() { return *port_; }
 
     // Writes the bytes in one write and collects what comes back within the time given.
+    // Without replies to wait for, it waits until the adapter has taken the bytes.
     std::vector<uint8_t> exchange(const std::vector<uint8_t>& out, size_t expect,
                                   std::chrono::milliseconds wait = std::chrono::milliseconds(300)) {
         port_->discardInput();
+        const auto taken = emulator_.stats().bytesIn + out.size();
         const auto deadline = link::SerialPort::Clock::now() + wait;
         port_->write(out, deadline);
         std::vector<uint8_t> in(expect);
         size_t got = 0;
         if (expect > 0)
             port_->read(in, got, deadline);
-        else // let the adapter take the bytes before anything else happens
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        else
+            eventually([&] { return emulator_.stats().bytesIn >= taken; });
         in.resize(got);
         return in;
     }
 
 private:
+    const sim::Ds2480bEmulator& emulator_;
     std::unique_ptr<link::SerialPort> port_;
 };
 
