@@ -24,7 +24,10 @@ protected:
         emulator = std::make_unique<sim::Ds2480bEmulator>(line);
         ASSERT_TRUE(emulator->start());
         ports.setPath(EmulatorPort, emulator->path());
-        adapter = std::make_unique<link::SerialAdapter>(ports);
+        // A wide reply margin: a test machine under load must not pass for a silent adapter.
+        link::SerialAdapterOptions options;
+        options.replyMargin = std::chrono::milliseconds(250);
+        adapter = std::make_unique<link::SerialAdapter>(ports, options);
     }
 
     // A session on the emulator, set up; fails the test otherwise.

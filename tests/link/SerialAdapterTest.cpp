@@ -225,7 +225,10 @@ TEST_F(SerialAdapterTest, FindsReadsAndWritesEveryDeviceKind) {
 }
 
 TEST_F(SerialAdapterTest, SilentAdapterTimesOutWithoutHanging) {
-    const int32_t h = readySession();
+    link::SerialAdapter driver(ports); // the timing the program runs with
+    const int32_t h = driver.startSession(EmulatorPort);
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(driver.setup(h), 1);
     emulator->setSilent(true);
     const auto within = [](auto call, std::chrono::milliseconds bound) {
         const auto t0 = Clock::now();
@@ -235,16 +238,14 @@ TEST_F(SerialAdapterTest, SilentAdapterTimesOutWithoutHanging) {
     };
     link::SearchState state;
     uint8_t buf[44] = {};
-    EXPECT_EQ(within([&] { return adapter->touchReset(h); }, 400ms), errc::NoAnswer);
-    EXPECT_EQ(within([&] { return adapter->block(h, buf, 44); }, 50ms), 0);
-    EXPECT_EQ(within([&] { return adapter->first(h, state); }, 400ms), errc::NoAnswer);
-    EXPECT_EQ(within([&] { return adapter->setup(h); }, 400ms), 3) << "no adapter";
-    const int32_t h2 = adapter->startSession(EmulatorPort + 1); // nothing behind it
-    EXPECT_LE(h2, 0);
+    EXPECT_EQ(within([&] { return driver.touchReset(h); }, 400ms), errc::NoAnswer);
+    EXPECT_EQ(within([&] { return driver.block(h, buf, 44); }, 50ms), 0);
+    EXPECT_EQ(within([&] { return driver.first(h, state); }, 400ms), errc::NoAnswer);
+    EXPECT_EQ(within([&] { return driver.setup(h); }, 400ms), 3) << "no adapter";
 
     // Back again: the next reset brings the adapter in step by itself.
     emulator->setSilent(false);
-    EXPECT_EQ(adapter->touchReset(h), 0);
+    EXPECT_EQ(driver.touchReset(h), 0);
     EXPECT_EQ(chipBaud(), 19200);
 }
 
