@@ -3,9 +3,12 @@
 #include "app/InstanceLock.h"
 #include "app/ProgramState.h"
 #include "app/QtPrompt.h"
+#include "app/Settings.h"
 #include "app/TFMain.h"
 #include "app/Widgets.h"
 #include "app/Windows.h"
+#include "link/PortMap.h"
+#include "link/SerialAdapter.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -83,6 +86,8 @@ int runProgram(int argc, char** argv) {
         ProgramState state;
         WindowSet windows(state, prompt);
         prompt.setOwner(FMain);
+        link::SerialAdapter adapter(link::PortMap::fromFile(state.ExeDir + SettingsFileName));
+        FMain->Lib = &adapter;
         FMain->show();
         return app.exec();
     } catch (const std::exception& ex) {

@@ -72,6 +72,8 @@ TFMain::TFMain(ProgramState& state, Prompt& prompt_, const QString& programDir, 
     Tmr->setObjectName("Tmr");
     Tmr->setInterval(800);
 
+    connect(Tmr, &QTimer::timeout, this, &TFMain::TmrTimer);
+    connect(BPort, &QToolButton::clicked, this, &TFMain::BPortClick);
     connect(BInfo, &QToolButton::clicked, this, &TFMain::BInfoClick);
     connect(BHelp, &QToolButton::clicked, this, &TFMain::BHelpClick);
     PanelClock->installEventFilter(this);

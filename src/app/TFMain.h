@@ -81,6 +81,12 @@ public:
     // LPortStatus in red (failures) or in the window text colour.
     void SetPortStatusRed(bool red);
 
+    // ---- Presence poll and port choice (src/link/MainPoll.cpp, src/link/MainPort.cpp) ----
+    void TmrTimer();
+    void BPortClick();
+    // Applies what the port dialog holds after the user confirmed it.
+    void ApplyPortChoice();
+
     // ---- Device memory access (src/devices/MainDevices.cpp) ----
     // The device addressed is the one whose ROM bytes DeviceBuffer holds, on SessionHandle.
     bool ReadPage(uint8_t TA1, uint8_t TA2, std::array<uint8_t, 44>& Buffer);

@@ -1,0 +1,51 @@
+// The port button of the main window: choose the adapter's port by hand, or switch it off.
+#include "app/TFMain.h"
+#include "app/Widgets.h"
+#include "app/Windows.h"
+#include "link/OneWireLibrary.h"
+#include "link/TFPort.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace kordan {
+
+void TFMain::BPortClick() {
+    if (FPort->exec() != QDialog::Accepted)
+        return;
+    ApplyPortChoice();
+}
+
+void TFMain::ApplyPortChoice() {
+    Tmr->stop();
+    if (S.SessionOpen && Lib)
+        Lib->endSession(S.SessionHandle);
+    S.SessionOpen = S.AdapterReady = S.DevicePresent = false;
+    S.DeviceKind = DeviceNone;
+    LPortStatus->clear();
+    LDevice->clear();
+    PanelClock->hide();
+    PanelDSD->hide();
+    S.PortManual = !FPort->RBAuto->isChecked();
+
+    if (FPort->RBAuto->isChecked()) {
+        LPortName->setText(ui::text("Поиск..."));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        FindPorts();
+        return;
+    }
+    S.PortIndex = FPort->RBHandle->isChecked() ? FPort->EPortIndex->text().toInt() - 1 : -1;
+    if (S.PortIndex < 0) {
+        LPortName->setText(ui::text("Отключен (не используется)"));
+        return;
+    }
+    LPortName->setText("COM" + QString::number(S.PortIndex + 1));
+    Tmr->start();
+    FPort->BApply->setEnabled(false);
+}
+
+} // namespace kordan

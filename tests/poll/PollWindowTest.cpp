@@ -1,0 +1,241 @@
+#include "app/ProgramState.h"
+#include "app/RichTextLog.h"
+#include "app/TFMain.h"
+#include "app/Windows.h"
+#include "devices/PaintBox.h"
+#include "link/PortMap.h"
+#include "link/SerialAdapter.h"
+#include "link/TFPort.h"
+#include "sim/DS1904.h"
+#include "sim/DS1994.h"
+#include "sim/MemoryDevice.h"
+#include "sim/TimeSource.h"
+#include "sim/VirtualBus.h"
+#include "sim/VirtualLine.h"
+#include "support/RecordingPrompt.h"
+#include "support/TempDir.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace kordan {
+namespace {
+
+using sim::DS1904;
+using sim::DS1994;
+using sim::DS1996;
+
+// The main window on a virtual reader, the port given by hand as COM1.
+struct Reader : ::testing::Test {
+    void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        dir.write("kordan.ini", "[Port]\nIndex=0\nHandle=1\n");
+        windows = std::make_unique<WindowSet>(state, prompt, dir.path());
+        FMain->Lib = &bus;
+        state.MainStoreOpen = true;
+    }
+    void TearDown() override { windows.reset(); }
+
+    test::TempDir dir;
+    ProgramState state;
+    test::RecordingPrompt prompt;
+    std::unique_ptr<WindowSet> windows;
+    sim::ManualClock clock{1'000'000};
+    sim::VirtualLine line;
+    sim::VirtualBus bus{line};
+};
+
+TEST_F(Reader, EachKindShowsItsPanelTextsAndButtons) {
+    struct Case {
+        const char* name;
+        std::function<void(sim::VirtualLine&, sim::TimeSource&)> put;
+        int kind;
+        const char* device;
+        bool clockPanel, dsdPanel;
+    };
+    const Case cases[] = {
+        {"mark", [](auto& l, auto&) { l.template emplace<sim::DS1990A>(0xA1B2ull); }, 1,
+         "Электронная метка", false, false},
+        {"clock with memory",
+         [](auto& l, auto& t) { l.template emplace<DS1994>(0x77ull, t).setClock(3600); }, 2,
+         "Синхрочасы с памятью", true, false},
+        {"dsd",
+         [](auto& l, auto&) {
+             auto& d = l.template emplace<DS1996>(0x55ull);
+             d.memory()[31] = 2; // two blocks
+         },
+         3, "Устройство сбора данных (УСД)", false, true},
+        {"clock",
+         [](auto& l, auto& t) {
+             auto& d = l.template emplace<DS1904>(0x99ull, t);
+             d.setControl(DS1904::Osc);
+             d.setSeconds(7200);
+         },
+         4, "Синхрочасы", true, false},
+    };
+    for (const Case& c : cases) {
+        line.takeAll();
+        c.put(line, clock);
+        state.DeviceKind = 0; // as after an empty reader between two devices
+        FMain->TmrTimer();
+        EXPECT_EQ(state.DeviceKind, c.kind) << c.name;
+        EXPECT_EQ(FMain->LDevice->text(), QString::fromUtf8(c.device)) << c.name;
+        EXPECT_TRUE(
+            FMain->LPortStatus->text().startsWith(QString::fromUtf8("Подключено устройство  DS")))
+            << c.name << " " << FMain->LPortStatus->text().toStdString();
+        EXPECT_EQ(!FMain->PanelClock->isHidden(), c.clockPanel) << c.name;
+        EXPECT_EQ(!FMain->PanelDSD->isHidden(), c.dsdPanel) << c.name;
+        // The buttons of the panel shown (those of a hidden panel keep their state).
+        if (c.clockPanel) {
+            EXPECT_TRUE(FMain->BStartClock->isEnabled()) << c.name;
+            EXPECT_TRUE(FMain->CBResetERD->isEnabled()) << c.name;
+        }
+        if (c.dsdPanel) {
+            EXPECT_TRUE(FMain->BRead1996->isEnabled()) << c.name;
+            EXPECT_TRUE(FMain->BFindMarks->isEnabled()) << c.name;
+        }
+    }
+}
+
+TEST_F(Reader, ClockTimesAndTouchCounter) {
+    auto& d = line.emplace<DS1994>(0x77ull, clock);
+    d.setClock(86400 + 61);
+    auto regs = d.registers();
+    regs[0x12] = 100; // touches: 100 of 128 is past 60 % and 80 %
+    regs[0x16] = 0xAA;
+    d.setRegisters(regs);
+    FMain->TmrTimer();
+    EXPECT_EQ(FMain->LDTClock->text(), QString::fromUtf8("02 января 2010 00:01:01"));
+    EXPECT_FALSE(FMain->LDTPC->text().isEmpty());
+    EXPECT_EQ(FMain->LTouchCount->text(), "100");
+    EXPECT_EQ(FMain->PrgrssMemClock->value(), 100);
+    EXPECT_TRUE(FMain->BFindERD->isEnabled());
+    EXPECT_TRUE(FMain->BClear1994->isEnabled());
+    EXPECT_TRUE(FMain->CBAutoFindERD->isEnabled());
+    // The faces were drawn by the tick: both boxes hold a picture.
+    EXPECT_FALSE(FMain->PntBx1->picture().isNull());
+    EXPECT_FALSE(FMain->PntBx2->picture().isNull());
+}
+
+TEST_F(Reader, EmptyReaderClearsLogsAndPanels) {
+    line.emplace<DS1904>(0x99ull, clock).setControl(DS1904::Osc | 0x20);
+    FMain->TmrTimer();
+    EXPECT_EQ(FMain->LDTClock->text(), QString::fromUtf8("Недоступно"));
+    EXPECT_TRUE(state.DeviceClockTime.isNull());
+    FMain->LogClock->title("Синхронизация");
+    FMain->LogDSD->title("Загрузка");
+
+    line.takeAll();
+    FMain->TmrTimer();
+    EXPECT_EQ(state.DeviceKind, 0);
+    EXPECT_TRUE(FMain->PanelClock->isHidden());
+    EXPECT_TRUE(FMain->PanelDSD->isHidden());
+    EXPECT_TRUE(FMain->LDevice->text().isEmpty());
+    EXPECT_TRUE(FMain->RELogClock->toPlainText().isEmpty());
+    EXPECT_TRUE(FMain->RELogDSD->toPlainText().isEmpty());
+    EXPECT_EQ(FMain->LPortStatus->text(), QString::fromUtf8("Нет устройства в адаптере"));
+    EXPECT_EQ(state.DeviceBuffer[0], DS1904::Family); // the last ROM stays
+}
+
+TEST_F(Reader, PortChoiceByHandAndOff) {
+    line.emplace<DS1994>(0x77ull, clock);
+    FMain->FormActivate();
+    FMain->TmrTimer();
+    ASSERT_TRUE(state.SessionOpen);
+    ASSERT_FALSE(FMain->PanelClock->isHidden());
+
+    FPort->check(FPort->RBPortOff);
+    FMain->ApplyPortChoice();
+    EXPECT_FALSE(bus.sessionOpen(state.SessionHandle));
+    EXPECT_FALSE(state.SessionOpen);
+    EXPECT_EQ(state.DeviceKind, 0);
+    EXPECT_EQ(state.PortIndex, -1);
+    EXPECT_TRUE(state.PortManual);
+    EXPECT_FALSE(FMain->Tmr->isActive());
+    EXPECT_TRUE(FMain->PanelClock->isHidden());
+    EXPECT_EQ(FMain->LPortName->text(), QString::fromUtf8("Отключен (не используется)"));
+
+    FPort->check(FPort->RBHandle);
+    FPort->EPortIndex->setText("5");
+    ASSERT_TRUE(FPort->BApply->isEnabled());
+    FMain->ApplyPortChoice();
+    EXPECT_EQ(state.PortIndex, 4);
+    EXPECT_EQ(FMain->LPortName->text(), "COM5");
+    EXPECT_TRUE(FMain->Tmr->isActive());
+    EXPECT_FALSE(FPort->BApply->isEnabled()); // reopening offers no apply until a change
+
+    FPort->check(FPort->RBPortOff);
+    FMain->ApplyPortChoice();
+    FMain->FormClose();
+    EXPECT_TRUE(dir.read("kordan.ini").startsWith("[Port]\nIndex=-1\nHandle=1\n"));
+}
+
+// The whole way a user's reader takes: the simulator on a pseudo-terminal, the serial driver,
+// the poll on its timer.
+TEST(ReaderSimulator, ThePollFollowsDevicesPlacedAndLifted) {
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    test::TempDir dir;
+    dir.write("scenario.json", R"({"devices":[
+        {"id":"clock","type":"DS1904","serial":"2B3C4D","clock":"now"},
+        {"id":"gate","type":"DS1990A","serial":"A1B2"}]})");
+    const QString link = dir.file("reader");
+    QProcess sim;
+    sim.start(KORDAN_SIM, {"--scenario", dir.file("scenario.json"), "--link", link, "--no-window"});
+    ASSERT_TRUE(sim.waitForReadyRead(10000)) << sim.readAllStandardError().toStdString();
+    ASSERT_EQ(sim.readLine().trimmed(), "ready " + link.toUtf8());
+    auto command = [&](const char* line) {
+        sim.write(QByteArray(line) + "\n");
+        EXPECT_TRUE(sim.waitForReadyRead(5000));
+        return sim.readLine().trimmed();
+    };
+
+    dir.write("kordan.ini", "[Port]\nIndex=15\nHandle=1\n[Ports]\nCOM16=" + link.toUtf8() + "\n");
+    ProgramState state;
+    test::RecordingPrompt prompt;
+    WindowSet windows(state, prompt, dir.path());
+    link::SerialAdapter adapter(link::PortMap::fromFile(dir.file("kordan.ini")));
+    FMain->Lib = &adapter;
+    FMain->FormActivate();
+    ASSERT_TRUE(FMain->Tmr->isActive());
+    EXPECT_EQ(FMain->LPortName->text(), "COM16");
+
+    // Two ticks at most after the device is placed (plus the link's own start).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return FMain->LPortStatus->text() == QString::fromUtf8("Нет устройства в адаптере");
+        },
+        5000))
+        << FMain->LPortStatus->text().toStdString();
+    EXPECT_EQ(command("place clock"), "ok");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.DeviceKind == 4; }, 2 * 800 + 500));
+    EXPECT_EQ(FMain->LDevice->text(), QString::fromUtf8("Синхрочасы"));
+    EXPECT_FALSE(FMain->PanelClock->isHidden());
+    EXPECT_TRUE(FMain->LPortStatus->text().endsWith("00002B3C4D 24]"))
+        << FMain->LPortStatus->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !FMain->LDTClock->text().isEmpty(); }, 2000));
+
+    EXPECT_EQ(command("lift"), "ok");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.DeviceKind == 0; }, 2 * 800 + 500));
+    EXPECT_TRUE(FMain->PanelClock->isHidden());
+    EXPECT_TRUE(FMain->LDevice->text().isEmpty());
+
+    EXPECT_EQ(command("place gate"), "ok");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.DeviceKind == 1; }, 2 * 800 + 500));
+    EXPECT_EQ(FMain->LDevice->text(), QString::fromUtf8("Электронная метка"));
+
+    FMain->Tmr->stop();
+    EXPECT_EQ(command("quit"), "ok");
+    EXPECT_TRUE(sim.waitForFinished(5000));
+}
+
+} // namespace
+} // namespace kordan
