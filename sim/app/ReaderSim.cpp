@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 namespace kordan::sim {
@@ -74,8 +75,10 @@ QString ReaderSim::place(const QString& id) {
     auto it = offReader_.find(id);
     if (it == offReader_.end())
         return QString("no device \"%1\"").arg(id);
-    if (QString why = lift(); !why.isEmpty())
-        return why;
+    if (!placed_.isEmpty()) {
+        lift();
+        std::this_thread::sleep_for(swapPause_);
+    }
     auto hold = adapter_ ? adapter_->lock() : std::unique_lock<std::mutex>();
     line_.put(std::move(it->second));
     offReader_.erase(it);

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -29,10 +30,14 @@ public:
     std::vector<Entry> entries() const;
     QString placed() const { return placed_; }
 
-    // Each returns an empty text on success, else why it failed.
+    // Each returns an empty text on success, else why it failed. Placing a device while
+    // another lies on the reader takes that one off first and leaves the reader empty for a
+    // moment, as a hand does: long enough for the program's poll to see the empty reader.
     QString place(const QString& id);
     QString lift();
     QString dump(const QString& id, const QString& file);
+
+    void setSwapPause(std::chrono::milliseconds pause) { swapPause_ = pause; }
 
     // One command line of the text protocol; returns the answer line.
     QString command(const QString& line);
@@ -46,6 +51,7 @@ private:
     std::map<QString, std::unique_ptr<VirtualDevice>> offReader_;
     QString placed_;
     QString link_;
+    std::chrono::milliseconds swapPause_{1200};
 };
 
 // The ROM as people read it: family, serial number, CRC, in hexadecimal.

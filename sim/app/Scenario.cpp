@@ -32,7 +32,7 @@ QDateTime parseTime(const QString& text, const QDateTime& now) {
     if (t == "now")
         return now;
     static const QRegularExpression offset(R"(^([+-]\d+)([smhd])$)");
-    static const QRegularExpression dayAt(R"(^([+-]\d+)d\s+(\d{1,2}:\d{2}(:\d{2})?)$)");
+    static const QRegularExpression dayAt(R"(^([+-]?\d+)d\s+(\d{1,2}:\d{2}(:\d{2})?)$)");
     if (auto m = offset.match(t); m.hasMatch()) {
         const qint64 n = m.captured(1).toLongLong();
         const QString unit = m.captured(2);

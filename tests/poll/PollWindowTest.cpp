@@ -193,8 +193,9 @@ TEST(ReaderSimulator, ThePollFollowsDevicesPlacedAndLifted) {
     ASSERT_TRUE(sim.waitForReadyRead(10000)) << sim.readAllStandardError().toStdString();
     ASSERT_EQ(sim.readLine().trimmed(), "ready " + link.toUtf8());
     auto command = [&](const char* line) {
+        // The window's timer keeps running while the simulator answers.
         sim.write(QByteArray(line) + "\n");
-        EXPECT_TRUE(sim.waitForReadyRead(5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sim.canReadLine(); }, 5000));
         return sim.readLine().trimmed();
     };
 
@@ -232,9 +233,14 @@ TEST(ReaderSimulator, ThePollFollowsDevicesPlacedAndLifted) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return state.DeviceKind == 1; }, 2 * 800 + 500));
     EXPECT_EQ(FMain->LDevice->text(), QString::fromUtf8("Электронная метка"));
 
+    // One device swapped for another: the reader is empty for a moment, and the poll sees it.
+    EXPECT_EQ(command("place clock"), "ok");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.DeviceKind == 4; }, 2 * 800 + 500));
+
     FMain->Tmr->stop();
     EXPECT_EQ(command("quit"), "ok");
-    EXPECT_TRUE(sim.waitForFinished(5000));
+    EXPECT_TRUE(sim.state() == QProcess::NotRunning || sim.waitForFinished(5000));
+    EXPECT_EQ(sim.exitCode(), 0);
 }
 
 } // namespace

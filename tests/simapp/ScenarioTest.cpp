@@ -64,7 +64,8 @@ TEST(Scenario, BuildsEachDeviceKind) {
         {"id": "clock2", "type": "DS1904", "serial": "2", "clock": "2026-12-12 14:00:00",
          "unavailable": true},
         {"id": "dsd", "type": "DS1996", "serial": "3", "blocks": [
-          {"erd": "00A1F3", "events": [{"time": "-6d 08:05:00", "mark": "0000A1B2"}]}]}
+          {"erd": "00A1F3", "events": [{"time": "-6d 08:05:00", "mark": "0000A1B2"},
+                     {"time": "0d 14:00", "type": 1}]}]}
       ]})";
     ScenarioResult r = parseScenario(json, ".", Now, &clock);
     ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
@@ -94,6 +95,8 @@ TEST(Scenario, BuildsEachDeviceKind) {
     const uint32_t secs = uint32_t(Epoch.secsTo(QDateTime(QDate(2026, 12, 6), QTime(8, 5))));
     EXPECT_EQ(dsd->memory()[31], 1);
     EXPECT_EQ(dsd->memory()[128], uint8_t(secs << 3 | 6));
+    const uint32_t today = uint32_t(Epoch.secsTo(QDateTime(Now.date(), QTime(14, 0))));
+    EXPECT_EQ(dsd->memory()[136], uint8_t(today << 3 | 1));
 }
 
 TEST(Scenario, MemoryImagesComeFromFilesBesideIt) {
@@ -142,6 +145,7 @@ TEST(ReaderSim, CommandsPlaceLiftListDump) {
                                      ".", Now);
     ASSERT_TRUE(r.error.isEmpty());
     ReaderSim reader(std::move(r.scenario));
+    reader.setSwapPause(std::chrono::milliseconds(0));
     ASSERT_TRUE(reader.start(dir.file("reader")).isEmpty());
     EXPECT_TRUE(QFileInfo(dir.file("reader")).isSymLink());
 
