@@ -20,6 +20,15 @@ void TFMain::BPortClick() {
     ApplyPortChoice();
 }
 
+// This build lists no serial ports, so a detection finds none and the poll stays off until
+// the user gives the port by hand.
+void TFMain::FindPorts() {
+    S.PortNames.clear();
+    LPortName->setText(ui::text("Не найден"));
+    LPortStatus->clear();
+    S.PortIndex = -1;
+}
+
 void TFMain::ApplyPortChoice() {
     Tmr->stop();
     if (S.SessionOpen && Lib)

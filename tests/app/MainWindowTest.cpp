@@ -151,12 +151,15 @@ TEST(MainWindow, HandGivenPortStartsThePollOnce) {
     EXPECT_FALSE(FMain->Tmr->isActive());
 }
 
-TEST(MainWindow, AutomaticPortShowsTheSearch) {
+TEST(MainWindow, AutomaticPortFindsNoneWithoutPortListing) {
     Program p("[Port]\nIndex=7\nHandle=0\n", true);
     FMain->LPortStatus->setText("old");
     FMain->FormActivate();
     EXPECT_FALSE(p.state.PortManual);
+    EXPECT_EQ(p.state.PortIndex, -1);
+    EXPECT_EQ(FMain->LPortName->text(), QString::fromUtf8("Не найден"));
     EXPECT_TRUE(FMain->LPortStatus->text().isEmpty());
+    EXPECT_FALSE(FMain->Tmr->isActive());
 }
 
 TEST(MainWindow, CloseWritesTheSettings) {
