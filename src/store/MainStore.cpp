@@ -11,6 +11,7 @@
 #include <QCollator>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTableView>
@@ -67,6 +68,11 @@ bool TFMain::OpenBase(bool mainStore) {
         prompt.error(word(store::texts::MarksReadFailed), word(store::texts::DatabaseCaption));
     if (o.erd.prepareFailed)
         prompt.error(word(store::texts::ErdReadFailed), word(store::texts::DatabaseCaption));
+    if (o.readFailed()) // the file is damaged: say so rather than show an empty store
+        prompt.error(word(store::texts::StoreUnreadable)
+                         .arg(QDir::toNativeSeparators(path),
+                              o.marks.readFailed ? o.marks.error : o.erd.error),
+                     word(store::texts::StoreCaption));
     const bool result = S.Db != nullptr;
     if (result)
         (mainStore ? S.MainStoreOpen : S.OtherStoreOpen) = true;

@@ -134,11 +134,18 @@ Register::LoadResult Register::load(Database& db) {
     LoadResult result;
     std::vector<RegisterEntry> rows;
     Statement st(db, sqlOf(kind_).select);
-    result.prepareFailed = !st.prepared();
-    if (st.prepared()) {
+    if ((st.prepareResult() & 0xFF) == SQLITE_CORRUPT) {
+        // A damaged file is not used: writing to it could spread the damage.
+        result.readFailed = true;
+        result.error = db.errorText();
+    } else if (!st.prepared()) {
+        result.prepareFailed = true;
+    } else {
         while (st.step() == SQLITE_ROW)
             rows.push_back({st.text(0), st.text(1)});
         result.readFailed = st.finalize() != SQLITE_OK;
+        if (result.readFailed)
+            result.error = db.errorText();
     }
     if (result.readFailed)
         rows.clear();

@@ -32,7 +32,8 @@ public:
 
     struct LoadResult {
         bool prepareFailed = false; // "SELECT * FROM <table>" could not be prepared
-        bool readFailed = false;    // stepping through the rows failed
+        bool readFailed = false;    // the file is damaged, or stepping through the rows failed
+        QString error;              // the library's error text of that failure
     };
 
     explicit Register(RegisterKind kind, QObject* parent = nullptr);

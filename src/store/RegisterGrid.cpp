@@ -58,6 +58,7 @@ QTableView* registerGrid(QWidget* parent, const char* name, Register* reg) {
     g->horizontalHeader()->setFixedHeight(HeaderHeight);
     g->horizontalHeader()->setHighlightSections(false);
     g->horizontalHeader()->setStretchLastSection(false);
+    g->horizontalHeader()->setMinimumSectionSize(EmptyIndexWidth);
     g->setColumnWidth(1, NumberWidth);
     g->setColumnWidth(0, EmptyIndexWidth);
     return g;

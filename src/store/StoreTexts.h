@@ -23,6 +23,7 @@ inline constexpr const char* MarksReadFailed =
     "Ошибка чтения списка электронных меток из БД.\r\nПерезапустите программу.";
 inline constexpr const char* ErdReadFailed =
     "Ошибка чтения списка ПРС из БД.\r\nПерезапустите программу.";
+inline constexpr const char* StoreUnreadable = "Не удалось прочитать хранилище данных %1:\r\n%2";
 inline constexpr const char* EditCaption = "Ошибка БД";
 inline constexpr const char* DeleteCaption = "Ошибка удаления записей";
 inline constexpr const char* AddCaption = "Ошибка добавления";

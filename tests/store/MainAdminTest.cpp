@@ -1,0 +1,230 @@
+#include "StoreWindow.h"
+#include "app/TFMain.h"
+#include "store/Register.h"
+#include "store/RegisterUpdate.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace kordan::test {
+namespace {
+
+const std::vector<FixtureEvent> Events = {
+    {"000001", "00000001", "31.12.2012", "23:59"}, {"000001", "00000001", "01.01.2013", "00:00"},
+    {"000001", "00000002", "15.01.2013", "12:00"}, {"000002", "00000001", "31.01.2013", "08:30"},
+    {"000002", "00000001", "01.02.2013", "08:30"},
+};
+
+class MainAdminTest : public StoreWindowTest {
+protected:
+    void SetUp() override {
+        StoreWindowTest::SetUp();
+        makeStore(mainPath(), {{"00000001", "a"}}, {{"000001", "b"}}, Events);
+        makeStore(other.file("kordan.dbs"), {{"00000009", "\xC4\xE0\xEB\xFC"}}, // Даль
+                  {{"000009", "x"}}, {{"000009", "00000009", "05.05.2011", "05:05"}});
+        otherBytes = fileBytes(other.file("kordan.dbs"));
+        start();
+        takeBoxes();
+    }
+
+    // Confirms the folder dialog with folder, or cancels it when folder is empty.
+    void answerFolder(const QString& folder) {
+        QTimer::singleShot(0, [folder] {
+            if (!FMain->FldrDlg->isVisible())
+                return;
+            if (folder.isEmpty()) {
+                FMain->FldrDlg->reject();
+                return;
+            }
+            FMain->FldrDlg->setDirectory(folder);
+            static_cast<QDialog*>(FMain->FldrDlg)->accept(); // as "Choose" does
+        });
+    }
+
+    QStringList storedDates() {
+        QStringList out;
+        for (const auto& row :
+             RawDb(mainPath()).rows("SELECT event_date FROM events ORDER BY rowid"))
+            out << QString::fromLatin1(row[0]);
+        return out;
+    }
+
+    TempDir other;
+    QByteArray otherBytes;
+};
+
+TEST_F(MainAdminTest, InfoShowsSizeAndFirstAndLastDates) {
+    EXPECT_EQ(FMain->LFirstDate->text(), "31.12.2012");
+    EXPECT_EQ(FMain->LLastDate->text(), "01.02.2013");
+    EXPECT_TRUE(FMain->LSizeDB->text().endsWith(u(" байт)")));
+
+    const QString nbsp(QChar(0x00A0));
+    FMain->InfoDB(dir.write("1025", QByteArray(1025, 'x')));
+    EXPECT_EQ(FMain->LSizeDB->text(), u("1,00 КБ (1") + nbsp + u("025 байт)"));
+    FMain->InfoDB(dir.write("1024", QByteArray(1024, 'x')));
+    EXPECT_EQ(FMain->LSizeDB->text(), u("1024(1") + nbsp + u("024 байт)"));
+    FMain->InfoDB(dir.file("missing.dbs"));
+    EXPECT_EQ(FMain->LSizeDB->text(), u("[Ошибка запроса]"));
+
+    state.Db.reset();
+    FMain->InfoDB(mainPath());
+    EXPECT_EQ(FMain->LFirstDate->text(), u("[Ошибка запроса]"));
+    EXPECT_EQ(FMain->LLastDate->text(), u("[Ошибка запроса]"));
+}
+
+TEST_F(MainAdminTest, OtherStoreIsViewedReadOnlyAndNeverWritten) {
+    state.StoragePath = other.path();
+    FMain->RBSetPathDB->setChecked(true);
+    std::vector<Box> boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u("Удаленное хранилище успешно подключено."));
+    EXPECT_EQ(boxes[0].kind, Kind::Information);
+    EXPECT_TRUE(state.OtherStoreOpen);
+    EXPECT_FALSE(state.MainStoreOpen);
+    EXPECT_EQ(gridColumn("ASGMarks", 2), QStringList({u("Даль")}));
+    EXPECT_EQ(FMain->LLastDate->text(), "05.05.2011");
+    EXPECT_TRUE(FMain->BGetSelect->isEnabled());
+    for (QToolButton* b : {FMain->BDelEvents, FMain->BToArchive, FMain->BFromArchive,
+                           FMain->BDelMark, FMain->BDelERD})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    FMain->RBDelEventsDate->setChecked(true);
+    EXPECT_FALSE(FMain->BDelEvents->isEnabled()); // even with a valid range
+
+    // Whatever would write is refused or does nothing.
+    auto seen = answerEdit(u("changed"));
+    FMain->ASGMarksDblClickCell(1, 2);
+    QApplication::processEvents();
+    EXPECT_FALSE(seen->has_value());
+    prompt.answers = {true, true, true};
+    FMain->BDelEventsClick();
+    selectRows("ASGMarks", {0});
+    FMain->BDelMarkClick(FMain->BDelMark);
+    state.DeviceRom = 0x0000000000000501ull;
+    FMain->BAddMarkClick();
+    EXPECT_EQ(FMain->UpdateRegister(store::RegisterKind::Erd, {"000009", "000010"}).errors, 1);
+    EXPECT_TRUE(takeBoxes().empty());
+
+    // Back to the main store, then the program closes.
+    FMain->RBDefPathDB->setChecked(true);
+    boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u("Основное хранилище успешно подключено."));
+    EXPECT_FALSE(FMain->BSetPathDB->isEnabled());
+    EXPECT_TRUE(state.MainStoreOpen);
+    EXPECT_EQ(gridColumn("ASGMarks", 2), QStringList({"a"}));
+    FMain->RBSetPathDB->setChecked(true);
+    FMain->FormClose();
+    EXPECT_EQ(fileBytes(other.file("kordan.dbs")), otherBytes);
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files), QStringList({"kordan.dbs"}));
+}
+
+TEST_F(MainAdminTest, FolderDialogChoosesTheOtherStore) {
+    auto opened = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [opened] {
+        *opened = FMain->FldrDlg->isVisible();
+        FMain->FldrDlg->reject();
+    });
+    FMain->RBSetPathDB->setChecked(true); // no folder known: the dialog opens at once
+    EXPECT_TRUE(*opened);
+    EXPECT_TRUE(FMain->RBSetPathDB->isChecked());
+    EXPECT_TRUE(FMain->BSetPathDB->isEnabled());
+    EXPECT_TRUE(state.MainStoreOpen); // cancelled: the main store stays open
+
+    answerFolder({});
+    FMain->BSetPathDBClick();
+    EXPECT_TRUE(state.MainStoreOpen);
+    EXPECT_TRUE(takeBoxes().empty());
+
+    answerFolder(other.path());
+    FMain->BSetPathDBClick();
+    EXPECT_EQ(QDir(state.StoragePath), QDir(other.path()));
+    EXPECT_EQ(FMain->LPathDB->text(), state.StoragePath);
+    EXPECT_TRUE(state.OtherStoreOpen);
+    const std::vector<Box> boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u("Удаленное хранилище успешно подключено."));
+
+    // Another folder without a store: the library's error, no store open.
+    TempDir empty;
+    answerFolder(empty.path());
+    FMain->BSetPathDBClick();
+    EXPECT_FALSE(state.OtherStoreOpen);
+    EXPECT_FALSE(FMain->BGetSelect->isEnabled());
+    EXPECT_EQ(takeBoxes().size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(QDir(empty.path()).filePath("kordan.dbs")));
+}
+
+TEST_F(MainAdminTest, DeleteButtonFollowsTheChoiceAndTheDates) {
+    EXPECT_TRUE(FMain->BDelEvents->isEnabled()); // all events
+    FMain->RBDelEventsDate->setChecked(true);
+    EXPECT_TRUE(FMain->DTP3->isEnabled());
+    FMain->DTP3->setDate(QDate(2013, 2, 1));
+    FMain->DTP4->setDate(QDate(2013, 1, 31));
+    EXPECT_FALSE(FMain->BDelEvents->isEnabled());
+    FMain->DTP4->setDate(QDate(2013, 2, 1));
+    EXPECT_TRUE(FMain->BDelEvents->isEnabled());
+    FMain->DTP4->setDate(QDate(2013, 1, 1));
+    FMain->RBDelEventsAll->setChecked(true);
+    EXPECT_FALSE(FMain->DTP3->isEnabled());
+    EXPECT_TRUE(FMain->BDelEvents->isEnabled());
+    FMain->RBDelEventsDate->setChecked(true);
+    EXPECT_FALSE(FMain->BDelEvents->isEnabled());
+}
+
+TEST_F(MainAdminTest, EventsAreDeletedByDatesOrAllAfterTheQuestion) {
+    FMain->RBDelEventsDate->setChecked(true);
+    FMain->DTP3->setDate(QDate(2013, 1, 1));
+    FMain->DTP4->setDate(QDate(2013, 1, 31));
+
+    prompt.answers = {false};
+    FMain->BDelEventsClick();
+    std::vector<Box> boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u("Вы действительно хотите удалить выбранные события?"));
+    EXPECT_EQ(boxes[0].caption, u("Подтверждение"));
+    EXPECT_EQ(storedDates().size(), 5);
+
+    prompt.answers = {true};
+    FMain->BDelEventsClick();
+    boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].kind, Kind::Information);
+    EXPECT_EQ(boxes[1].text, u("События успешно удалены из хранилища."));
+    EXPECT_EQ(boxes[1].caption, u("Сообщение"));
+    EXPECT_EQ(storedDates(), QStringList({"31.12.2012", "01.02.2013"}));
+    EXPECT_EQ(FMain->LFirstDate->text(), "31.12.2012");
+
+    FMain->RBDelEventsAll->setChecked(true);
+    prompt.answers = {true};
+    FMain->BDelEventsClick();
+    boxes = takeBoxes();
+    EXPECT_EQ(boxes[0].text, u("Вы действительно хотите удалить все события?"));
+    EXPECT_TRUE(storedDates().isEmpty());
+    EXPECT_EQ(FMain->LFirstDate->text(), "");
+    EXPECT_EQ(FMain->LLastDate->text(), "");
+}
+
+TEST_F(MainAdminTest, FailedEventDeletionKeepsEveryEvent) {
+    RawDb(mainPath())
+        .exec("CREATE TRIGGER keep BEFORE DELETE ON events BEGIN "
+              "SELECT RAISE(ABORT,'kept'); END;");
+    prompt.answers = {true};
+    FMain->BDelEventsClick();
+    const std::vector<Box> boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].kind, Kind::Error);
+    EXPECT_EQ(boxes[1].text,
+              u("При удалении событий произошла ошибка.\r\nДанные не были удалены из хранилища."));
+    EXPECT_EQ(boxes[1].caption, u("Ошибка удаления"));
+    EXPECT_EQ(storedDates().size(), 5);
+}
+
+} // namespace
+} // namespace kordan::test
