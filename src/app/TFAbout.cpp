@@ -58,11 +58,7 @@ QPixmap programPicture(const QSize& size) {
 }
 
 TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
-    setObjectName("FAbout");
-    setWindowTitle(ui::text("О программе"));
-    setFixedSize(482, 209);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    ui::fixedDialog(this, "FAbout", ui::text("О программе"), QSize(482, 209));
 
     ImgAbout = ui::label(this, "ImgAbout", {});
     ImgAbout->setGeometry(16, 16, 139, 179);

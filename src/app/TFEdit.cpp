@@ -9,11 +9,7 @@
 namespace kordan {
 
 TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
-    setObjectName("FEdit");
-    setWindowTitle(ui::text("Редактирование данных"));
-    setFixedSize(554, 169);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    ui::fixedDialog(this, "FEdit", ui::text("Редактирование данных"), QSize(554, 169));
 
     L1 = ui::label(this, "L1", {});
     L1->move(16, 19);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHash>
@@ -35,9 +36,8 @@ QIcon themeIcon(const char* icon) {
 
 void useIconTheme() {
     QStringList paths = QIcon::themeSearchPaths();
-    const QStringList dataDirs =
-        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons",
-                                  QStandardPaths::LocateDirectory);
+    const QStringList dataDirs = QStandardPaths::locateAll(
+        QStandardPaths::GenericDataLocation, "icons", QStandardPaths::LocateDirectory);
     for (const QString& dir : dataDirs)
         if (!paths.contains(dir))
             paths << dir;
@@ -54,6 +54,14 @@ QString text(const char* utf8) {
 void name(QWidget* w, const char* objectName, const QString& caption) {
     w->setObjectName(QString::fromLatin1(objectName));
     w->setAccessibleName(caption.isEmpty() ? QString::fromLatin1(objectName) : caption);
+}
+
+void fixedDialog(QDialog* d, const char* objectName, const QString& caption, const QSize& size) {
+    d->setObjectName(QString::fromLatin1(objectName));
+    d->setWindowTitle(caption);
+    d->setFixedSize(size);
+    d->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                      Qt::WindowCloseButtonHint);
 }
 
 QToolButton* pictureButton(QWidget* parent, const char* objectName, const QString& caption,

@@ -6,6 +6,8 @@
 #include <QString>
 
 class QCheckBox;
+class QDialog;
+class QSize;
 class QGroupBox;
 class QLabel;
 class QRadioButton;
@@ -30,6 +32,8 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, bool bo
 QGroupBox* groupBox(QWidget* parent, const char* name, const QString& caption);
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, bool checked);
 QRadioButton* radioButton(QWidget* parent, const char* name, const QString& caption);
+// A dialog of fixed size with only the close button in its title bar.
+void fixedDialog(QDialog* d, const char* objectName, const QString& caption, const QSize& size);
 void name(QWidget* w, const char* objectName, const QString& caption = {});
 
 } // namespace kordan::ui

@@ -10,11 +10,7 @@
 namespace kordan {
 
 TFPort::TFPort(QWidget* parent) : QDialog(parent) {
-    setObjectName("FPort");
-    setWindowTitle(ui::text("Задание порта"));
-    setFixedSize(273, 217);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    ui::fixedDialog(this, "FPort", ui::text("Задание порта"), QSize(273, 217));
 
     GBPort = ui::groupBox(this, "GBPort", ui::text("Порт"));
     GBPort->setGeometry(16, 8, 241, 121);
