@@ -122,6 +122,10 @@ TEST_F(MainAdminTest, OtherStoreIsViewedReadOnlyAndNeverWritten) {
     FMain->RBSetPathDB->setChecked(true);
     FMain->FormClose();
     EXPECT_EQ(fileBytes(other.file("kordan.dbs")), otherBytes);
+    // The choice is kept for the next start.
+    const QByteArray ini = fileBytes(dir.file("kordan.ini"));
+    EXPECT_TRUE(ini.contains("UsePath=1")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("Path=" + other.path().toUtf8())) << ini.toStdString();
     EXPECT_EQ(QDir(other.path()).entryList(QDir::Files), QStringList({"kordan.dbs"}));
 }
 
