@@ -37,6 +37,12 @@ void TFEdit::E2Change() {
 }
 
 void TFEdit::prepare() {
+    // The fields start after the longer title, however wide the desktop font makes it.
+    L1->adjustSize();
+    L2->adjustSize();
+    const int x = qMax(112, 16 + qMax(L1->width(), L2->width()) + 8);
+    E1->setGeometry(x, 16, 121, 21);
+    E2->setGeometry(x, 56, 537 - x, 21);
     NxBApply->setEnabled(false);
     E2->setFocus();
 }

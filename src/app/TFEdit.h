@@ -17,7 +17,8 @@ public:
     explicit TFEdit(QWidget* parent = nullptr);
 
     void E2Change();
-    // Disables the save button; the next change of E2 enables it.
+    // Places the fields after the titles and disables the save button; the next change of
+    // E2 enables it.
     void prepare();
 
     QLabel* L1;

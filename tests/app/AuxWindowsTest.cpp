@@ -34,6 +34,16 @@ TEST(EditWindow, SaveOnlyAfterTheTextChanged) {
     EXPECT_FALSE(edit.NxBApply->isEnabled());
 }
 
+TEST(EditWindow, FieldsStartAfterTheTitles) {
+    TFEdit edit;
+    edit.L1->setText(QString::fromUtf8("Номер метки:"));
+    edit.L2->setText(QString::fromUtf8("Место крепления электронной метки:"));
+    edit.prepare();
+    EXPECT_GT(edit.E1->x(), edit.L1->geometry().right());
+    EXPECT_GT(edit.E2->x(), edit.L2->geometry().right());
+    EXPECT_EQ(edit.E2->geometry().right(), 536); // the right edge stays
+}
+
 TEST(EditWindow, ResultOfTheButtons) {
     TFEdit edit;
     edit.prepare();
