@@ -81,22 +81,26 @@ bool generate(const QString& path, benchmark::State& state) {
     };
     const QByteArray markText = *store::cp1251::encode(QString::fromUtf8("Электронная метка "));
     const QByteArray erdText = *store::cp1251::encode(QString::fromUtf8("ПРС "));
-    auto hex = [](int n, int width) {
+    auto hex = [](uint32_t n, int width) {
         return QByteArray::number(n, 16).toUpper().rightJustified(width, '0');
     };
+    // Spread numbers, in unsigned arithmetic: the products pass 2^31.
+    auto spread = [](int i, uint32_t factor, uint32_t mask) {
+        return uint32_t(i) * factor & mask;
+    };
     insert("INSERT INTO marks VALUES(?,?);", Marks, [&](int i) {
-        const QByteArray n = hex(i * 2654435 & 0x7FFFFFFF, 8);
+        const QByteArray n = hex(spread(i, 2654435, 0x7FFFFFFF), 8);
         return QList<QByteArray>{n, markText + n};
     });
     insert("INSERT INTO erd VALUES(?,?);", Erds, [&](int i) {
-        const QByteArray n = hex(i * 40503 & 0xFFFFFF, 6);
+        const QByteArray n = hex(spread(i, 40503, 0xFFFFFF), 6);
         return QList<QByteArray>{n, erdText + n};
     });
     const QDate first(2011, 1, 1);
     insert("INSERT INTO events VALUES(?,?,?,?);", Events, [&](int i) {
         // (i mod Erds, i div Erds) is different for every i: no two events collide.
-        return QList<QByteArray>{hex((i % Erds) * 40503 & 0xFFFFFF, 6),
-                                 hex((i / Erds) * 2654435 & 0x7FFFFFFF, 8),
+        return QList<QByteArray>{hex(spread(i % Erds, 40503, 0xFFFFFF), 6),
+                                 hex(spread(i / Erds, 2654435, 0x7FFFFFFF), 8),
                                  first.addDays(i % 1500).toString("dd.MM.yyyy").toLatin1(),
                                  QTime(i % 24, i % 60).toString("hh:mm").toLatin1()};
     });
