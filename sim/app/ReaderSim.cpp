@@ -1,5 +1,6 @@
 #include "sim/app/ReaderSim.h"
 
+#include "link/PresencePoll.h"
 #include "sim/DS1994.h"
 #include "sim/MemoryDevice.h"
 
@@ -13,10 +14,10 @@
 namespace kordan::sim {
 
 QString romLabel(const RomBytes& rom) {
-    QString s;
+    uint64_t value = 0;
     for (int i = 7; i >= 0; --i)
-        s += QString("%1").arg(rom[size_t(i)], 2, 16, QChar('0')).toUpper();
-    return s.left(2) + " " + s.mid(2, 12) + " " + s.right(2);
+        value = value << 8 | rom[size_t(i)];
+    return link::romText(value);
 }
 
 ReaderSim::ReaderSim(Scenario scenario) : scenario_(std::move(scenario)) {

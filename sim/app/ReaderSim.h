@@ -54,7 +54,7 @@ private:
     std::chrono::milliseconds swapPause_{1200};
 };
 
-// The ROM as people read it: family, serial number, CRC, in hexadecimal.
+// The ROM as the program's status line shows it: CRC, serial number, family code.
 QString romLabel(const RomBytes& rom);
 
 } // namespace kordan::sim
