@@ -1,6 +1,7 @@
 // The administration page: which store is open, its facts, deleting events.
 #include "app/Prompt.h"
 #include "app/TFMain.h"
+#include "app/Widgets.h"
 #include "store/Database.h"
 #include "store/StoreAdmin.h"
 #include "store/StoreOpen.h"
@@ -15,13 +16,7 @@
 
 namespace kordan {
 
-namespace {
-
-QString word(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
+namespace {} // namespace
 
 void TFMain::RBDefPathDBClick() {
     BSetPathDB->setEnabled(false);
@@ -30,8 +25,8 @@ void TFMain::RBDefPathDBClick() {
     S.MainStoreOpen = false;
     S.OtherStoreOpen = false;
     if (OpenBase(true))
-        prompt.information(word(store::texts::MainStoreConnected),
-                           word(store::texts::StoreCaption));
+        prompt.information(ui::text(store::texts::MainStoreConnected),
+                           ui::text(store::texts::StoreCaption));
 }
 
 void TFMain::RBSetPathDBClick() {
@@ -43,8 +38,8 @@ void TFMain::RBSetPathDBClick() {
     ClearGrid();
     CloseBase();
     if (OpenBase(false))
-        prompt.information(word(store::texts::OtherStoreConnected),
-                           word(store::texts::StoreCaption));
+        prompt.information(ui::text(store::texts::OtherStoreConnected),
+                           ui::text(store::texts::StoreCaption));
 }
 
 void TFMain::BSetPathDBClick() {
@@ -56,12 +51,12 @@ void TFMain::BSetPathDBClick() {
     ClearGrid();
     CloseBase();
     if (OpenBase(false))
-        prompt.information(word(store::texts::OtherStoreConnected),
-                           word(store::texts::StoreCaption));
+        prompt.information(ui::text(store::texts::OtherStoreConnected),
+                           ui::text(store::texts::StoreCaption));
 }
 
 void TFMain::InfoDB(const QString& path) {
-    const QString failed = word(store::texts::QueryFailed);
+    const QString failed = ui::text(store::texts::QueryFailed);
     const QFileInfo file(path);
     LSizeDB->setText(file.isFile() ? store::sizeText(file.size()) : failed);
     if (!S.Db) {
@@ -107,9 +102,9 @@ void TFMain::BDelEventsClick() {
     if (!S.Db || !CheckParamsForDelete())
         return;
     const bool byDates = RBDelEventsDate->isChecked();
-    if (!prompt.question(word(byDates ? store::texts::DeleteSomeEventsQuestion
-                                      : store::texts::DeleteAllEventsQuestion),
-                         word(store::texts::ConfirmCaption)))
+    if (!prompt.question(ui::text(byDates ? store::texts::DeleteSomeEventsQuestion
+                                          : store::texts::DeleteAllEventsQuestion),
+                         ui::text(store::texts::ConfirmCaption)))
         return;
     std::optional<std::pair<QDate, QDate>> range;
     if (byDates)
@@ -117,11 +112,12 @@ void TFMain::BDelEventsClick() {
     const store::StoreResult r = store::deleteEvents(*S.Db, range);
     S.DbResult = r.code;
     if (!r.ok()) {
-        prompt.error(word(store::texts::EventsDeleteFailed),
-                     word(store::texts::EventsDeleteFailedCaption));
+        prompt.error(ui::text(store::texts::EventsDeleteFailed),
+                     ui::text(store::texts::EventsDeleteFailedCaption));
         return;
     }
-    prompt.information(word(store::texts::EventsDeleted), word(store::texts::MessageCaption));
+    prompt.information(ui::text(store::texts::EventsDeleted),
+                       ui::text(store::texts::MessageCaption));
     InfoDB(store::mainStorePath(S.ExeDir));
 }
 

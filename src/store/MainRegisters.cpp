@@ -2,6 +2,7 @@
 #include "app/Prompt.h"
 #include "app/TFEdit.h"
 #include "app/TFMain.h"
+#include "app/Widgets.h"
 #include "app/Windows.h"
 #include "store/Database.h"
 #include "store/NumberText.h"
@@ -22,15 +23,11 @@ namespace {
 
 constexpr int MarksPage = 2;
 
-QString word(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
 void showFailure(Prompt& prompt, const store::StoreResult& r, const char* caption) {
     if (r.verdict == store::StoreResult::Verdict::Refused)
-        prompt.error(word(store::texts::NotRepresentable).arg(r.text), word(caption));
+        prompt.error(ui::text(store::texts::NotRepresentable).arg(r.text), ui::text(caption));
     else if (r.verdict == store::StoreResult::Verdict::Failed)
-        prompt.error(r.text, word(caption));
+        prompt.error(r.text, ui::text(caption));
 }
 
 // Row and column are grid cells (row 0 the header).
@@ -73,8 +70,8 @@ void TFMain::BDelMarkClick(QToolButton* sender) {
         rows.push_back(i.row());
     const bool all = rows.size() == reg.size();
     if (prompt.question(
-            word(all ? store::texts::DeleteAllQuestion : store::texts::DeleteSelectedQuestion),
-            word(store::texts::ConfirmCaption))) {
+            ui::text(all ? store::texts::DeleteAllQuestion : store::texts::DeleteSelectedQuestion),
+            ui::text(store::texts::ConfirmCaption))) {
         const store::StoreResult r = all ? reg.removeAll(*S.Db) : reg.removeRows(*S.Db, rows);
         S.DbResult = r.code;
         showFailure(prompt, r, store::texts::DeleteCaption);

@@ -1,6 +1,7 @@
 // Opening and closing the store; the controls that follow the registers.
 #include "app/Prompt.h"
 #include "app/TFMain.h"
+#include "app/Widgets.h"
 #include "store/Database.h"
 #include "store/Register.h"
 #include "store/RegisterGrid.h"
@@ -22,10 +23,6 @@
 namespace kordan {
 
 namespace {
-
-QString word(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 QCollator& listOrder() {
     static QCollator c = [] {
@@ -63,16 +60,18 @@ bool TFMain::OpenBase(bool mainStore) {
     S.OtherStoreOpen = false;
     S.Db = o.db;
     if (o.openFailed || o.createFailed)
-        prompt.error(o.error, word(store::texts::StoreCaption));
+        prompt.error(o.error, ui::text(store::texts::StoreCaption));
     if (o.marks.prepareFailed)
-        prompt.error(word(store::texts::MarksReadFailed), word(store::texts::DatabaseCaption));
+        prompt.error(ui::text(store::texts::MarksReadFailed),
+                     ui::text(store::texts::DatabaseCaption));
     if (o.erd.prepareFailed)
-        prompt.error(word(store::texts::ErdReadFailed), word(store::texts::DatabaseCaption));
+        prompt.error(ui::text(store::texts::ErdReadFailed),
+                     ui::text(store::texts::DatabaseCaption));
     if (o.readFailed()) // the file is damaged: say so rather than show an empty store
-        prompt.error(word(store::texts::StoreUnreadable)
+        prompt.error(ui::text(store::texts::StoreUnreadable)
                          .arg(QDir::toNativeSeparators(path),
                               o.marks.readFailed ? o.marks.error : o.erd.error),
-                     word(store::texts::StoreCaption));
+                     ui::text(store::texts::StoreCaption));
     const bool result = S.Db != nullptr;
     if (result)
         (mainStore ? S.MainStoreOpen : S.OtherStoreOpen) = true;
