@@ -3,13 +3,13 @@
 // poll itself costs (target: under 2 ms of CPU).
 #include "app/ProgramState.h"
 #include "app/Prompt.h"
-#include "app/TFMain.h"
-#include "app/Windows.h"
 #include "devices/DeviceMemory.h"
 #include "sim/DS1994.h"
 #include "sim/TimeSource.h"
 #include "sim/VirtualBus.h"
 #include "sim/VirtualLine.h"
+#include "window/TFMain.h"
+#include "window/Windows.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -4,9 +4,9 @@
 // at most twice as long.
 #include "app/ProgramState.h"
 #include "app/Prompt.h"
-#include "app/TFMain.h"
-#include "app/Windows.h"
 #include "store/Cp1251.h"
+#include "window/TFMain.h"
+#include "window/Windows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

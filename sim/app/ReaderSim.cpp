@@ -1,6 +1,6 @@
 #include "sim/app/ReaderSim.h"
 
-#include "link/PresencePoll.h"
+#include "link/Rom.h"
 #include "sim/DS1994.h"
 #include "sim/MemoryDevice.h"
 

@@ -1,6 +1,6 @@
-#include "app/TFEdit.h"
-#include "app/TFWait.h"
-#include "link/TFPort.h"
+#include "window/TFEdit.h"
+#include "window/TFWait.h"
+#include "window/link/TFPort.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,8 +3,8 @@
 //   instance_probe check DIR  runs the start-up check, prints the message box it would show
 //                             and exits 0 when this copy may run, 1 otherwise
 #include "app/InstanceLock.h"
-#include "app/ProgramEntry.h"
 #include "app/Prompt.h"
+#include "window/ProgramEntry.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,10 +1,10 @@
 #include "app/ProgramState.h"
-#include "app/TFAbout.h"
-#include "app/TFMain.h"
-#include "app/Windows.h"
-#include "link/TFPort.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "window/TFAbout.h"
+#include "window/TFMain.h"
+#include "window/Windows.h"
+#include "window/link/TFPort.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

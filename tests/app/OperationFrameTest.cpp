@@ -1,6 +1,7 @@
-#include "app/OperationFrame.h"
-#include "app/RichTextLog.h"
-#include "app/TFWait.h"
+#include "window/OperationFrame.h"
+
+#include "window/RichTextLog.h"
+#include "window/TFWait.h"
 
 #include <QCheckBox>
 #include <QTextEdit>

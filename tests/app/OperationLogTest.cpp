@@ -1,4 +1,4 @@
-#include "app/RichTextLog.h"
+#include "window/RichTextLog.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

@@ -1,10 +1,10 @@
-#include "app/TFMain.h"
-#include "app/Windows.h"
 #include "link/ErrorCodes.h"
 #include "sim/MemoryDevice.h"
 #include "sim/VirtualBus.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "window/TFMain.h"
+#include "window/Windows.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,11 +1,6 @@
 #include "app/ProgramState.h"
-#include "app/RichTextLog.h"
-#include "app/TFMain.h"
-#include "app/Windows.h"
-#include "devices/PaintBox.h"
 #include "link/PortMap.h"
 #include "link/SerialAdapter.h"
-#include "link/TFPort.h"
 #include "sim/DS1904.h"
 #include "sim/DS1994.h"
 #include "sim/MemoryDevice.h"
@@ -14,6 +9,11 @@
 #include "sim/VirtualLine.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "window/RichTextLog.h"
+#include "window/TFMain.h"
+#include "window/Windows.h"
+#include "window/devices/PaintBox.h"
+#include "window/link/TFPort.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,11 +1,18 @@
-#include "link/PresencePoll.h"
+#include "poll/PresencePoll.h"
 
 #include "link/Crc8.h"
+#include "link/Rom.h"
+#include "store/NumberText.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
 
-namespace kordan::link {
+namespace kordan::poll {
+
+using link::crc8;
+using link::romText;
+using link::SearchState;
+using store::markNumber;
 namespace {
 
 std::array<uint8_t, 8> romOf(uint8_t family, std::array<uint8_t, 6> serial, bool goodCrc = true) {
@@ -289,4 +296,4 @@ TEST_F(Poll, DsdButtonsFollowTheBlockCount) {
 }
 
 } // namespace
-} // namespace kordan::link
+} // namespace kordan::poll

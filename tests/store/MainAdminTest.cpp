@@ -1,7 +1,7 @@
 #include "StoreWindow.h"
-#include "app/TFMain.h"
 #include "store/Register.h"
 #include "store/RegisterUpdate.h"
+#include "window/TFMain.h"
 
 #include <QApplication>
 #include <QDateEdit>

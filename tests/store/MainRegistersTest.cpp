@@ -1,8 +1,8 @@
 #include "StoreWindow.h"
-#include "app/TFMain.h"
 #include "store/Register.h"
-#include "store/RegisterGrid.h"
 #include "store/RegisterUpdate.h"
+#include "window/TFMain.h"
+#include "window/store/RegisterGrid.h"
 
 #include <QApplication>
 #include <QComboBox>

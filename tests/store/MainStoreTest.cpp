@@ -1,5 +1,5 @@
 #include "StoreWindow.h"
-#include "app/TFMain.h"
+#include "window/TFMain.h"
 
 #include <QComboBox>
 #include <QDateEdit>

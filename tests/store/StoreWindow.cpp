@@ -1,7 +1,7 @@
 #include "StoreWindow.h"
 
-#include "app/TFEdit.h"
-#include "app/TFMain.h"
+#include "window/TFEdit.h"
+#include "window/TFMain.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,9 +3,9 @@
 // The main window over a scratch program folder, for the store's pages.
 #include "StoreFixture.h"
 #include "app/ProgramState.h"
-#include "app/Windows.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "window/Windows.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,5 +1,0 @@
-#include "app/ProgramEntry.h"
-
-int main(int argc, char** argv) {
-    return kordan::runProgram(argc, argv);
-}

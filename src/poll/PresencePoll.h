@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/ProgramState.h"
+#include "link/OneWireLibrary.h"
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace kordan::poll {
+
+// What one tick of the presence poll needs from the link, the devices and the registers.
+// The main window provides it through its own handlers.
+class PollSteps {
+public:
+    virtual ~PollSteps() = default;
+    virtual bool doSession() = 0;
+    virtual bool doSetup() = 0;
+    virtual bool doReset() = 0;
+    virtual void showErrorStatus(int group, int16_t number) = 0;
+    virtual int16_t firstDevice(link::SearchState& state) = 0;
+    virtual int16_t readRom(link::SearchState& state, std::array<int16_t, 8>& rom) = 0;
+    virtual bool readTimeKeepingReg(std::array<uint8_t, 42>& frame) = 0;
+    virtual bool readDS1904Clock(std::array<uint8_t, 20>& frame) = 0;
+    virtual bool readPage(uint8_t ta1, uint8_t ta2, std::array<uint8_t, 44>& frame) = 0;
+    // Whether the register of marks holds this mark number (letter case ignored).
+    virtual bool markRegistered(const QString& number) = 0;
+    virtual QDateTime now() = 0;
+};
+
+// What a tick shows. Every field left empty keeps what the window shows.
+struct PollView {
+    bool clearLogs = false;
+    bool resizeForm = false; // the clock panel was shown: lay it out again
+    std::optional<bool> panelClock, panelDsd;
+    std::optional<bool> addMark, goToMark;
+    std::optional<QString> device;     // LDevice
+    std::optional<QString> portStatus; // LPortStatus, in the window text colour
+
+    // SynchroClock page
+    std::optional<bool> startClock, findERD, clear1994;
+    std::optional<bool> resetERD, autoClear1994, autoFindERD;
+    std::optional<QString> clockText, pcText;
+    std::optional<QDateTime> drawClock, drawPc; // a null time draws the face without hands
+    std::optional<QString> touchCount;
+    std::optional<int> memoryFill;
+
+    // DSD page: download, clearing and both searches together
+    std::optional<bool> dsdButtons;
+};
+
+// One tick: keeps the link up, recognises the device on the reader and reads what it shows.
+// Updates the session flags and the device variables of state.
+PollView pollTick(ProgramState& state, bool mainStoreOpen, PollSteps& steps);
+
+// DeviceKind for a family code; 0 for an unknown family.
+int32_t kindOfFamily(uint8_t family);
+// "dd mmmm yyyy hh:nn:ss" with the month name of the user's locale.
+QString clockDisplay(const QDateTime& t);
+
+} // namespace kordan::poll

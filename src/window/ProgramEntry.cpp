@@ -1,0 +1,101 @@
+#include "window/ProgramEntry.h"
+
+#include "app/InstanceLock.h"
+#include "app/ProgramState.h"
+#include "app/Settings.h"
+#include "link/PortMap.h"
+#include "link/SerialAdapter.h"
+#include "window/QtPrompt.h"
+#include "window/TFMain.h"
+#include "window/Widgets.h"
+#include "window/Windows.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTranslator>
+#include <exception>
+
+namespace kordan {
+
+namespace {
+
+const QString ProgramTitle = ui::text("Кордан 3");
+
+void showException(const QString& message) {
+    QMessageBox::critical(nullptr, ProgramTitle, message);
+}
+
+// Shows an exception that escapes an event handler and ends the program, as the start
+// does with one that escapes it.
+class KordanApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* e) override {
+        try {
+            return QApplication::notify(receiver, e);
+        } catch (const std::exception& ex) {
+            showException(QString::fromLocal8Bit(ex.what()));
+        } catch (...) {
+            showException(QString());
+        }
+        QCoreApplication::exit(1);
+        return false;
+    }
+};
+
+void loadQtTranslation(QApplication& app) {
+    auto* tr = new QTranslator(&app);
+    if (tr->load(QLocale(QLocale::Russian), "qtbase", "_",
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(tr);
+}
+
+} // namespace
+
+bool admitThisCopy(InstanceLock& lock, const QString& lockDir, Prompt& prompt) {
+    switch (lock.acquire(lockDir)) {
+    case InstanceLock::Result::Acquired:
+        return true;
+    case InstanceLock::Result::AlreadyRunning:
+        prompt.information(ui::text("Программа Кордан на этом компьютере уже запущена!"),
+                           ui::text("Сообщение"));
+        return false;
+    case InstanceLock::Result::Failed:
+        break;
+    }
+    prompt.error(ui::text("Критическая ошибка запуска программы!"), ui::text("Ошибка"));
+    return false;
+}
+
+int runProgram(int argc, char** argv) {
+    try {
+        KordanApplication app(argc, argv);
+        app.setApplicationName("kordan");
+        app.setDesktopFileName("kordan");
+        ui::useIconTheme();
+        loadQtTranslation(app);
+
+        QtPrompt prompt;
+        InstanceLock lock;
+        if (!admitThisCopy(lock, InstanceLock::defaultDir(), prompt))
+            return 1;
+
+        ProgramState state;
+        WindowSet windows(state, prompt);
+        prompt.setOwner(FMain);
+        link::SerialAdapter adapter(link::PortMap::fromFile(state.ExeDir + SettingsFileName));
+        FMain->Lib = &adapter;
+        FMain->show();
+        return app.exec();
+    } catch (const std::exception& ex) {
+        showException(QString::fromLocal8Bit(ex.what()));
+    } catch (...) {
+        showException(QString());
+    }
+    return 1;
+}
+
+} // namespace kordan

@@ -1,0 +1,250 @@
+#include "window/TFMain.h"
+
+#include "app/Prompt.h"
+#include "app/Settings.h"
+#include "app/VersionInfo.h"
+#include "window/RichTextLog.h"
+#include "window/TFAbout.h"
+#include "window/Widgets.h"
+#include "window/Windows.h"
+#include "window/link/TFPort.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kordan {
+
+namespace {
+
+const QString SettingsCaption = ui::text("Кордан");
+const QString SettingsReadFailed =
+    ui::text("Не удалось открыть файл настроек.\r\nДля задания порта воспользуйтесь "
+             "соответствующей функцией программы.");
+const QString SettingsWriteFailed =
+    ui::text("Не удалось открыть файл настроек.\r\nТекущие установки не будут сохранены.");
+const QString PortOffText = ui::text("Отключен (не используется)");
+
+} // namespace
+
+TFMain::TFMain(ProgramState& state, Prompt& prompt_, const QString& programDir, QWidget* parent)
+    : QMainWindow(parent), S(state), prompt(prompt_), programDir_(programDir) {
+    setObjectName("FMain");
+    setWindowTitle(ui::text("Кордан 3"));
+    setWindowIcon(QIcon(programPicture(QSize(64, 64))));
+    resize(788, 562);
+
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    PCView = new QTabWidget(central);
+    ui::name(PCView, "PCView");
+    PCView->setDocumentMode(false);
+    PCView->setStyleSheet("QTabBar::tab { height: 33px; padding: 0 14px; }"
+                          "QTabBar::tab:selected { font-weight: bold; }");
+    buildBottomPanel();
+    buildClockPage();
+    buildDsdPage();
+    buildMarksPage();
+    buildErdPage();
+    buildEventsPage();
+    buildAdminPage();
+
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(PCView, 1);
+    layout->addWidget(PPlug);
+
+    Tmr = new QTimer(this);
+    Tmr->setObjectName("Tmr");
+    Tmr->setInterval(800);
+
+    connect(Tmr, &QTimer::timeout, this, &TFMain::TmrTimer);
+    connect(BPort, &QToolButton::clicked, this, &TFMain::BPortClick);
+    connect(BInfo, &QToolButton::clicked, this, &TFMain::BInfoClick);
+    connect(BHelp, &QToolButton::clicked, this, &TFMain::BHelpClick);
+    PanelClock->installEventFilter(this);
+
+    FormCreate();
+}
+
+TFMain::~TFMain() = default;
+
+void TFMain::FormCreate() {
+    S.Db.reset();
+    S.PortNames.clear();
+    const QString dir =
+        programDir_.isEmpty() ? QCoreApplication::applicationDirPath() : programDir_;
+    S.ExeDir = QDir::cleanPath(dir) + QDir::separator();
+    S.PortManual = true;
+    S.PortIndex = -1;
+    S.ClockEpoch = QDateTime(QDate(2010, 1, 1), QTime(0, 0));
+
+    SettingsReadResult read = readSettings(S.ExeDir + SettingsFileName);
+    if (read.failed) {
+        prompt.warning(SettingsReadFailed, SettingsCaption);
+    } else {
+        const SettingsValues& v = read.values;
+        S.PortIndex = v.portIndex;
+        S.PortManual = v.portManual;
+        if (v.tab >= 0 && v.tab < PCView->count())
+            PCView->setCurrentIndex(v.tab);
+        CBAutoFindERD->setChecked(v.autoFindERD);
+        CBAutoClear1994->setChecked(v.autoClear1994);
+        CBResetERD->setChecked(v.resetERD);
+        CBAutoClear1996->setChecked(v.autoClear1996);
+        CBAutoFindERDDSD->setChecked(v.autoFindERDDSD);
+        CBAutoFindMarks->setChecked(v.autoFindMarks);
+        (v.marksByNumber ? RBGroupByNumber : RBGroupByLocation)->setChecked(true);
+        S.ClockEpoch = QDateTime(v.clockEpoch, QTime(0, 0));
+        S.UseOtherStorage = v.useOtherStorage;
+        S.StoragePath = v.storagePath;
+    }
+    S.ClockEpoch.setTime(QTime(0, 0));
+    std::fill(S.DeviceBuffer.begin() + buf::Registers,
+              S.DeviceBuffer.begin() + buf::Registers + buf::RegistersSize, 0);
+
+    const QDate today = QDate::currentDate();
+    for (QDateEdit* d : {DTP1, DTP2, DTP3, DTP4, DTP5, DTP6})
+        d->setDate(today);
+    LogClock->setLineSpacing(1.25);
+    LogDSD->setLineSpacing(1.25);
+    LPathDB->setText(S.StoragePath);
+
+    if (S.UseOtherStorage && !S.StoragePath.isEmpty()) {
+        RBSetPathDB->setChecked(true); // runs RBSetPathDBClick, as every check of it does
+    }
+}
+
+void TFMain::FormActivate() {
+    if (!S.FirstActivation)
+        return;
+    showMaximized();
+    FAbout->showVersion(programVersion());
+    S.FirstActivation = false;
+
+    if (!S.PortManual) {
+        LPortName->setText(ui::text("Поиск..."));
+        LPortStatus->clear();
+        LDevice->clear();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        FindPorts();
+    } else if (S.PortIndex < 0) {
+        FPort->check(FPort->RBPortOff);
+        LPortName->setText(PortOffText);
+        LPortStatus->clear();
+        LDevice->clear();
+    } else {
+        FPort->check(FPort->RBHandle);
+        LPortName->setText("COM" + QString::number(S.PortIndex + 1));
+        Tmr->start();
+        FPort->EPortIndex->setText(QString::number(S.PortIndex + 1));
+        FPort->BApply->setEnabled(false);
+    }
+
+    if (!(S.UseOtherStorage && !S.StoragePath.isEmpty()))
+        OpenBase(true);
+}
+
+void TFMain::FormClose() {
+    S.PortNames.clear();
+
+    SettingsValues v;
+    v.portIndex = S.PortIndex;
+    v.portManual = S.PortManual;
+    v.tab = PCView->currentIndex();
+    v.autoFindERD = CBAutoFindERD->isChecked();
+    v.autoClear1994 = CBAutoClear1994->isChecked();
+    v.resetERD = CBResetERD->isChecked();
+    v.autoClear1996 = CBAutoClear1996->isChecked();
+    v.autoFindERDDSD = CBAutoFindERDDSD->isChecked();
+    v.autoFindMarks = CBAutoFindMarks->isChecked();
+    v.marksByNumber = RBGroupByNumber->isChecked();
+    v.useOtherStorage = RBSetPathDB->isChecked();
+    v.storagePath = S.StoragePath;
+    if (!writeSettings(S.ExeDir + SettingsFileName, v))
+        prompt.warning(SettingsWriteFailed, SettingsCaption);
+
+    CloseBase();
+}
+
+void TFMain::FormResize() {
+    // The outer size never goes below 800 x 600.
+    const QSize frame = frameGeometry().size() - size();
+    setMinimumSize(800 - frame.width(), 600 - frame.height());
+    QSize outer = frameGeometry().size();
+    if (outer.height() < 600 || outer.width() < 800) {
+        resize(qMax(outer.width(), 800) - frame.width(),
+               qMax(outer.height(), 600) - frame.height());
+        outer = frameGeometry().size();
+    }
+
+    placeClockPanel();
+    const int w = (GBLogClock->width() - 10) / 2;
+    GBDTClock->resize(w, GBDTClock->height());
+    GBDTPC->setGeometry(w + 19, GBDTPC->y(), w, GBDTPC->height());
+    if (outer.height() == 600) {
+        GBDTClock->resize(GBDTClock->width(), 153);
+        GBDTPC->resize(GBDTPC->width(), 153);
+        GBLogClock->setGeometry(GBLogClock->x(), 190, GBLogClock->width(), 148);
+    } else {
+        const int h = (GBSynchParams->y() - GBDTClock->y() - 12) / 2;
+        GBDTClock->resize(GBDTClock->width(), h);
+        GBDTPC->resize(GBDTPC->width(), h);
+        GBLogClock->setGeometry(GBLogClock->x(), h + 38, GBLogClock->width(), h);
+    }
+    update();
+}
+
+void TFMain::BInfoClick() {
+    FAbout->exec();
+}
+
+void TFMain::BHelpClick() {
+    // The desktop's opener shows the help file; a failure to start it is not reported.
+    const QString local = S.ExeDir + "kordan.chm";
+    QProcess::startDetached("xdg-open", {QFileInfo::exists(local) ? local : "kordan.chm"});
+}
+
+bool TFMain::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QMainWindow::event(e);
+}
+
+void TFMain::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    // Some platforms never activate a window that nobody clicks.
+    QTimer::singleShot(0, this, &TFMain::FormActivate);
+}
+
+void TFMain::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    FormResize();
+}
+
+bool TFMain::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == PanelClock && e->type() == QEvent::Resize)
+        FormResize();
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TFMain::closeEvent(QCloseEvent* e) {
+    FormClose();
+    e->accept();
+}
+
+} // namespace kordan

@@ -1,0 +1,74 @@
+#include "window/TFWait.h"
+
+#include "window/Widgets.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace kordan {
+
+TFWait::TFWait(QWidget* parent) : QDialog(parent) {
+    setObjectName("FWait");
+    setModal(false);
+    setFixedSize(323, 108);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    LIteration = ui::label(this, "LIteration", {});
+    LIteration->setGeometry(8, 8, 305, 25);
+    LIteration->setWordWrap(true);
+    PBShow = new QProgressBar(this);
+    ui::name(PBShow, "PBShow");
+    PBShow->setGeometry(8, 48, 305, 17);
+    PBShow->setTextVisible(false);
+    Label2 = ui::label(this, "Label2", ui::text("Пожалуйста, подождите..."));
+    Label2->move(8, 80);
+}
+
+void TFWait::start(const QString& caption, const QString& step, int maximum) {
+    setWindowTitle(caption);
+    LIteration->setText(step);
+    PBShow->setMaximum(maximum);
+    PBShow->setValue(0);
+    show();
+    raise();
+    paintNow();
+}
+
+void TFWait::setStep(const QString& step) {
+    LIteration->setText(step);
+    paintNow();
+}
+
+void TFWait::setMaximum(int maximum) {
+    PBShow->setMaximum(maximum);
+}
+
+void TFWait::advance(int by) {
+    PBShow->setValue(qMin(PBShow->value() + by, PBShow->maximum()));
+    paintNow();
+}
+
+void TFWait::finish() {
+    hide();
+}
+
+void TFWait::paintNow() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The window goes away only when the operation ends, not by the user's hand.
+void TFWait::closeEvent(QCloseEvent* e) {
+    if (isVisible())
+        e->ignore();
+}
+
+void TFWait::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(e);
+}
+
+} // namespace kordan

@@ -1,0 +1,118 @@
+#include "window/Widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHash>
+#include <QIcon>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QToolButton>
+
+namespace kordan::ui {
+
+namespace {
+
+QIcon themeIcon(const char* icon) {
+    const QString name = QString::fromLatin1(icon);
+    if (QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name);
+    // Themes that lack a name get the style's picture for the same purpose.
+    static const QHash<QString, QStyle::StandardPixmap> styleIcons = {
+        {"dialog-ok", QStyle::SP_DialogOkButton},
+        {"process-stop", QStyle::SP_DialogCancelButton},
+        {"document-save", QStyle::SP_DialogSaveButton},
+        {"help-browser", QStyle::SP_DialogHelpButton},
+        {"dialog-information", QStyle::SP_MessageBoxInformation},
+    };
+    return QApplication::style()->standardIcon(styleIcons.value(name, QStyle::SP_FileIcon));
+}
+
+} // namespace
+
+void useIconTheme() {
+    QStringList paths = QIcon::themeSearchPaths();
+    const QStringList dataDirs = QStandardPaths::locateAll(
+        QStandardPaths::GenericDataLocation, "icons", QStandardPaths::LocateDirectory);
+    for (const QString& dir : dataDirs)
+        if (!paths.contains(dir))
+            paths << dir;
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setFallbackThemeName("Tango");
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor")
+        QIcon::setThemeName("Tango");
+}
+
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+void name(QWidget* w, const char* objectName, const QString& caption) {
+    w->setObjectName(QString::fromLatin1(objectName));
+    w->setAccessibleName(caption.isEmpty() ? QString::fromLatin1(objectName) : caption);
+}
+
+void fixedDialog(QDialog* d, const char* objectName, const QString& caption, const QSize& size) {
+    d->setObjectName(QString::fromLatin1(objectName));
+    d->setWindowTitle(caption);
+    d->setFixedSize(size);
+    d->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                      Qt::WindowCloseButtonHint);
+}
+
+QToolButton* pictureButton(QWidget* parent, const char* objectName, const QString& caption,
+                           const char* icon, const QString& hint) {
+    auto* b = new QToolButton(parent);
+    name(b, objectName, caption);
+    b->setText(caption);
+    b->setIcon(themeIcon(icon));
+    b->setIconSize(QSize(24, 24));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setFixedSize(ButtonWidth, ButtonHeight);
+    // A long caption in a wide desktop font gets a smaller font rather than an ellipsis.
+    QFont f = b->font();
+    while (QFontMetrics(f).horizontalAdvance(caption) > ButtonWidth - 8 && f.pointSizeF() > 6.5) {
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+        b->setFont(f);
+    }
+    b->setAutoRaise(false);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const char* objectName, const QString& caption, bool bold) {
+    auto* l = new QLabel(caption, parent);
+    name(l, objectName, caption);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+QGroupBox* groupBox(QWidget* parent, const char* objectName, const QString& caption) {
+    auto* g = new QGroupBox(caption, parent);
+    name(g, objectName, caption);
+    return g;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* objectName, const QString& caption, bool checked) {
+    auto* c = new QCheckBox(caption, parent);
+    name(c, objectName, caption);
+    c->setChecked(checked);
+    return c;
+}
+
+QRadioButton* radioButton(QWidget* parent, const char* objectName, const QString& caption) {
+    auto* r = new QRadioButton(caption, parent);
+    name(r, objectName, caption);
+    return r;
+}
+
+} // namespace kordan::ui

@@ -1,0 +1,34 @@
+#include "window/Windows.h"
+
+#include "window/TFAbout.h"
+#include "window/TFEdit.h"
+#include "window/TFMain.h"
+#include "window/TFWait.h"
+#include "window/link/TFPort.h"
+
+namespace kordan {
+
+TFMain* FMain = nullptr;
+TFEdit* FEdit = nullptr;
+TFWait* FWait = nullptr;
+TFPort* FPort = nullptr;
+TFAbout* FAbout = nullptr;
+
+WindowSet::WindowSet(ProgramState& state, Prompt& prompt, const QString& programDir) {
+    FMain = new TFMain(state, prompt, programDir);
+    FEdit = new TFEdit(FMain);
+    FWait = new TFWait(FMain);
+    FPort = new TFPort(FMain);
+    FAbout = new TFAbout(FMain);
+}
+
+WindowSet::~WindowSet() {
+    delete FMain; // owns the other four
+    FMain = nullptr;
+    FEdit = nullptr;
+    FWait = nullptr;
+    FPort = nullptr;
+    FAbout = nullptr;
+}
+
+} // namespace kordan

@@ -1,0 +1,124 @@
+// The presence poll of the main window: one tick on every beat of Tmr.
+#include "poll/PresencePoll.h"
+#include "store/Register.h"
+#include "window/RichTextLog.h"
+#include "window/TFMain.h"
+#include "window/devices/PaintBox.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+
+namespace kordan {
+
+namespace {
+
+// The poll's steps, done by the main window's own link and device handlers.
+class WindowSteps : public poll::PollSteps {
+public:
+    explicit WindowSteps(TFMain& w) : w_(w) {}
+    bool doSession() override { return w_.DoSession(); }
+    bool doSetup() override { return w_.DoSetup(); }
+    bool doReset() override { return w_.DoReset(); }
+    void showErrorStatus(int group, int16_t number) override {
+        w_.ShowErrorStatus(int16_t(group), number);
+    }
+    int16_t firstDevice(link::SearchState& state) override {
+        return w_.Lib ? w_.Lib->first(w_.S.SessionHandle, state) : 0;
+    }
+    int16_t readRom(link::SearchState& state, std::array<int16_t, 8>& rom) override {
+        return w_.Lib ? w_.Lib->readRom(w_.S.SessionHandle, state, rom) : 0;
+    }
+    bool readTimeKeepingReg(std::array<uint8_t, 42>& frame) override {
+        return w_.ReadTimeKeepingReg(frame);
+    }
+    bool readDS1904Clock(std::array<uint8_t, 20>& frame) override {
+        return w_.ReadDS1904Clock(frame);
+    }
+    bool readPage(uint8_t ta1, uint8_t ta2, std::array<uint8_t, 44>& frame) override {
+        return w_.ReadPage(ta1, ta2, frame);
+    }
+    bool markRegistered(const QString& number) override {
+        return w_.MarksRegister && w_.MarksRegister->find(number) >= 0;
+    }
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+
+private:
+    TFMain& w_;
+};
+
+void enableIf(QWidget* w, const std::optional<bool>& on) {
+    if (on)
+        w->setEnabled(*on);
+}
+
+void showIf(QWidget* w, const std::optional<bool>& on) {
+    if (on)
+        w->setVisible(*on);
+}
+
+void setText(QLabel* l, const std::optional<QString>& text) {
+    if (text)
+        l->setText(*text);
+}
+
+// The fill bar turns yellow from 60 % of the 128 records on and red from 80 %.
+void showMemoryFill(QProgressBar* bar, int n) {
+    bar->setValue(qMin(n, bar->maximum()));
+    const int percent = 100 * n / bar->maximum();
+    const QColor colour = percent >= 80   ? QColor(220, 30, 30)
+                          : percent >= 60 ? QColor(235, 200, 0)
+                                          : QColor(40, 170, 60);
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Highlight, colour);
+    bar->setPalette(pal);
+}
+
+} // namespace
+
+void TFMain::TmrTimer() {
+    WindowSteps steps(*this);
+    const poll::PollView v = poll::pollTick(S, S.MainStoreOpen, steps);
+
+    if (v.clearLogs) {
+        LogClock->clear();
+        LogDSD->clear();
+    }
+    showIf(PanelClock, v.panelClock);
+    showIf(PanelDSD, v.panelDsd);
+    if (v.resizeForm)
+        FormResize();
+    enableIf(BAddMark, v.addMark);
+    enableIf(BGoToMark, v.goToMark);
+
+    for (auto [w, on] : {std::pair{static_cast<QWidget*>(BStartClock), v.startClock},
+                         {BFindERD, v.findERD},
+                         {BClear1994, v.clear1994},
+                         {CBResetERD, v.resetERD},
+                         {CBAutoClear1994, v.autoClear1994},
+                         {CBAutoFindERD, v.autoFindERD},
+                         {BRead1996, v.dsdButtons},
+                         {BClear1996, v.dsdButtons},
+                         {BFindERDDSD, v.dsdButtons},
+                         {BFindMarks, v.dsdButtons}})
+        enableIf(w, on);
+
+    setText(LDTClock, v.clockText);
+    if (v.drawClock)
+        DrawClock(PntBx1, *v.drawClock);
+    setText(LDTPC, v.pcText);
+    if (v.drawPc)
+        DrawClock(PntBx2, *v.drawPc);
+    setText(LTouchCount, v.touchCount);
+    if (v.memoryFill)
+        showMemoryFill(PrgrssMemClock, *v.memoryFill);
+
+    setText(LDevice, v.device);
+    if (v.portStatus) {
+        LPortStatus->setText(*v.portStatus);
+        SetPortStatusRed(false);
+    }
+}
+
+} // namespace kordan

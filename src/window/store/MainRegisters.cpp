@@ -1,0 +1,105 @@
+// The register pages: editing a row's text, deleting rows, the mark on the reader.
+#include "app/Prompt.h"
+#include "store/Database.h"
+#include "store/NumberText.h"
+#include "store/Register.h"
+#include "store/StoreTexts.h"
+#include "window/TFEdit.h"
+#include "window/TFMain.h"
+#include "window/Widgets.h"
+#include "window/Windows.h"
+#include "window/store/RegisterGrid.h"
+
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+namespace kordan {
+
+namespace {
+
+constexpr int MarksPage = 2;
+
+void showFailure(Prompt& prompt, const store::StoreResult& r, const char* caption) {
+    if (r.verdict == store::StoreResult::Verdict::Refused)
+        prompt.error(ui::text(store::texts::NotRepresentable).arg(r.text), ui::text(caption));
+    else if (r.verdict == store::StoreResult::Verdict::Failed)
+        prompt.error(r.text, ui::text(caption));
+}
+
+// Row and column are grid cells (row 0 the header).
+void editRow(TFMain& w, store::Register& reg, QTableView* grid, int row, int col) {
+    if (!reg.empty() && row > 0 && row <= reg.size() && col > 0 && w.S.MainStoreOpen && w.S.Db) {
+        const store::RegisterEntry entry = reg.at(row - 1);
+        FEdit->L1->setText(reg.numberTitle() + u':');
+        FEdit->L2->setText(reg.textTitle() + u':');
+        FEdit->E1->setText(entry.number);
+        FEdit->E2->setText(entry.text);
+        FEdit->prepare();
+        if (FEdit->exec() == QDialog::Accepted) {
+            const store::StoreResult r =
+                reg.setText(*w.S.Db, reg.find(entry.number), FEdit->E2->text());
+            w.S.DbResult = r.code;
+            showFailure(w.prompt, r, store::texts::EditCaption);
+        }
+    }
+    store::fitRegisterRows(grid, reg);
+}
+
+} // namespace
+
+void TFMain::ASGMarksDblClickCell(int row, int col) {
+    editRow(*this, *MarksRegister, ASGMarks, row, col);
+}
+
+void TFMain::ASGERDDblClickCell(int row, int col) {
+    editRow(*this, *ErdRegister, ASGERD, row, col);
+}
+
+void TFMain::BDelMarkClick(QToolButton* sender) {
+    const bool marks = sender == BDelMark;
+    store::Register& reg = marks ? *MarksRegister : *ErdRegister;
+    QTableView* grid = marks ? ASGMarks : ASGERD;
+    if (!S.Db || !S.MainStoreOpen || reg.empty())
+        return;
+    QList<int> rows;
+    for (const QModelIndex& i : grid->selectionModel()->selectedRows())
+        rows.push_back(i.row());
+    const bool all = rows.size() == reg.size();
+    if (prompt.question(
+            ui::text(all ? store::texts::DeleteAllQuestion : store::texts::DeleteSelectedQuestion),
+            ui::text(store::texts::ConfirmCaption))) {
+        const store::StoreResult r = all ? reg.removeAll(*S.Db) : reg.removeRows(*S.Db, rows);
+        S.DbResult = r.code;
+        showFailure(prompt, r, store::texts::DeleteCaption);
+    }
+    store::fitRegisterRows(grid, reg);
+}
+
+void TFMain::BAddMarkClick() {
+    if (!S.Db || !S.MainStoreOpen)
+        return;
+    const store::StoreResult r = MarksRegister->add(*S.Db, store::markNumber(S.DeviceRom));
+    S.DbResult = r.code;
+    showFailure(prompt, r, store::texts::AddCaption);
+}
+
+void TFMain::BGoToMarkClick() {
+    PCView->setCurrentIndex(MarksPage);
+    const int row = MarksRegister->find(store::markNumber(S.DeviceRom));
+    if (row >= 0)
+        store::selectRegisterRow(ASGMarks, row);
+}
+
+void TFMain::ASGMarksResize() {
+    store::fitRegisterColumns(ASGMarks, *MarksRegister);
+}
+
+void TFMain::ASGERDResize() {
+    store::fitRegisterColumns(ASGERD, *ErdRegister);
+}
+
+} // namespace kordan
