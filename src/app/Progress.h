@@ -11,6 +11,7 @@ public:
     virtual void start(const QString& caption, const QString& step, int maximum) = 0;
     virtual void setStep(const QString& step) = 0;
     virtual void setMaximum(int maximum) = 0;
+    virtual void setPosition(int position) = 0;
     virtual void advance(int by = 1) = 0;
     virtual void finish() = 0;
 };

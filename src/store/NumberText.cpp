@@ -3,7 +3,11 @@
 namespace kordan::store {
 
 QString markNumber(uint64_t rom) {
-    return QString::number(uint32_t(rom >> 8), 16).toUpper().rightJustified(8, QLatin1Char('0'));
+    return markWordText(uint32_t(rom >> 8));
+}
+
+QString markWordText(uint32_t mark) {
+    return QString::number(mark, 16).toUpper().rightJustified(8, QLatin1Char('0'));
 }
 
 QString erdNumber(uint32_t number) {

@@ -10,6 +10,9 @@ namespace kordan::store {
 // the family code in the low byte).
 QString markNumber(uint64_t rom);
 
+// 8 upper-case hexadecimal digits of a mark number as the ERDs record it (ROM bytes 1 to 4).
+QString markWordText(uint32_t mark);
+
 // 6 upper-case hexadecimal digits of a 24-bit ERD number.
 QString erdNumber(uint32_t number);
 

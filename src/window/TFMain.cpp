@@ -76,6 +76,7 @@ TFMain::TFMain(ProgramState& state, Prompt& prompt_, const QString& programDir, 
     connect(BPort, &QToolButton::clicked, this, &TFMain::BPortClick);
     connect(BInfo, &QToolButton::clicked, this, &TFMain::BInfoClick);
     connect(BHelp, &QToolButton::clicked, this, &TFMain::BHelpClick);
+    connectDsdPage();
     PanelClock->installEventFilter(this);
 
     FormCreate();

@@ -2,7 +2,9 @@
 
 #include "app/ProgramState.h"
 
+#include <QDateTime>
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -26,6 +28,9 @@ namespace kordan {
 
 namespace link {
 class OneWireLibrary;
+}
+namespace dsd {
+class DeviceDsdMemory;
 }
 
 class PaintBox;
@@ -94,6 +99,19 @@ public:
     bool ReadTimeKeepingReg(std::array<uint8_t, 42>& Buffer);
     bool ReadDS1904Clock(std::array<uint8_t, 20>& Buffer);
     bool WriteDS1904Clock(int Count, std::span<const uint8_t> Data);
+
+    // ---- Data collection device (src/window/dsd/MainDsd.cpp) ----
+    void BRead1996Click();
+    void BFindERDDSDClick();
+    void BFindMarksClick();
+    void BClear1996Click();
+    // Clears the service area of the DSD on the reader; the wait window advances per page.
+    bool ClearDS1996();
+
+    // The PC clock; tests give a fixed moment.
+    std::function<QDateTime()> Now = [] {
+        return QDateTime::currentDateTime();
+    };
 
     ProgramState& S;
     Prompt& prompt;
@@ -288,6 +306,10 @@ private:
     void buildAdminPage();
     QWidget* addPage(const char* name, const QString& caption);
     void placeClockPanel();
+    // DSD tab
+    void connectDsdPage();
+    bool DsdReady() const;
+    dsd::DeviceDsdMemory DsdMemory();
     // Event store: the ERD list and the register buttons follow the registers.
     void registerChanged(store::Register* reg, int change, int row);
     void fillErdList();

@@ -46,6 +46,11 @@ void TFWait::setMaximum(int maximum) {
     PBShow->setMaximum(maximum);
 }
 
+void TFWait::setPosition(int position) {
+    PBShow->setValue(qBound(0, position, PBShow->maximum()));
+    paintNow();
+}
+
 void TFWait::advance(int by) {
     PBShow->setValue(qMin(PBShow->value() + by, PBShow->maximum()));
     paintNow();

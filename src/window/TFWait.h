@@ -19,6 +19,7 @@ public:
     void start(const QString& caption, const QString& step, int maximum) override;
     void setStep(const QString& step) override;
     void setMaximum(int maximum) override;
+    void setPosition(int position) override;
     void advance(int by = 1) override;
     void finish() override;
 

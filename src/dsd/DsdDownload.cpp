@@ -1,0 +1,182 @@
+#include "dsd/DsdDownload.h"
+
+#include "app/OperationLog.h"
+#include "app/Progress.h"
+#include "dsd/BlockScan.h"
+#include "dsd/DsdClear.h"
+#include "dsd/DsdImageFile.h"
+#include "dsd/DsdMemory.h"
+#include "dsd/DsdTexts.h"
+#include "store/Database.h"
+#include "store/RegisterUpdate.h"
+
+#include <algorithm>
+
+namespace kordan::dsd {
+
+namespace {
+
+constexpr int ProgressPages = 256;
+constexpr int ErdUpdatePosition = 4;
+
+// The pages of one download, kept as they were read (pages not read stay 0xFF).
+class Reader {
+public:
+    explicit Reader(DownloadContext& c) : c_(c) { image_.fill(0xFF); }
+
+    // Reads a page and advances the progress, read or not; false once any read failed.
+    bool read(int page, Page& out) {
+        ok_ = ok_ && c_.memory.readPage(page, out);
+        if (ok_)
+            std::copy(out.begin(), out.end(), image_.begin() + PageSize * page);
+        c_.progress.advance();
+        return ok_;
+    }
+    bool ok() const { return ok_; }
+    const MemoryImage& image() const { return image_; }
+
+private:
+    DownloadContext& c_;
+    MemoryImage image_;
+    bool ok_ = true;
+};
+
+LogColour colourOf(bool failed) {
+    return failed ? LogColour::Red : LogColour::Blue;
+}
+
+// Runs the register update and appends its counts; true when it had no error.
+bool updateRegister(DownloadContext& c, store::Register& reg, const QStringList& candidates,
+                    bool on, int& dbResult) {
+    if (!on) {
+        c.log.append(logtext::OptionOff, LogColour::Default);
+        return true;
+    }
+    const store::RegisterUpdateResult r = store::updateRegister(c.db, reg, candidates);
+    if (r.added + r.errors > 0)
+        dbResult = r.lastResult;
+    c.log.append(text::counts(r.found, r.added, r.errors), colourOf(r.errors > 0));
+    return r.errors == 0;
+}
+
+void saveBlocks(DownloadContext& c, std::vector<CEventsOfERD>& blocks, DownloadResult& r) {
+    c.progress.setStep(text::Saving);
+    c.progress.setMaximum(std::max(1, r.eventsRead));
+    c.progress.setPosition(0);
+    c.db.exec("PRAGMA synchronous=FULL;");
+    store::Statement insert(c.db, InsertEvent);
+    bool anyFailed = false;
+    for (const CEventsOfERD& block : blocks) {
+        BlockSaved saved;
+        if (insert.prepared())
+            saved = saveBlock(c.db, insert, block, c.epoch, c.now);
+        else
+            saved.result = insert.prepareResult();
+        r.dbResult = saved.result;
+        if (!saved.committed) {
+            anyFailed = true;
+            continue;
+        }
+        r.eventsSaved += int(block.Events.size());
+        r.period.widen(saved.period);
+        c.progress.advance(int(block.Events.size()));
+    }
+    c.log.append(QString::number(r.eventsSaved), colourOf(anyFailed));
+}
+
+} // namespace
+
+DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
+    DownloadResult r;
+    c.progress.start(text::ReadingCaption, text::ReadingService, ProgressPages);
+    c.log.title(text::Download);
+
+    Reader reader(c);
+    Page page{};
+    if (reader.read(0, page))
+        r.blockCount = blockCount(page);
+
+    // The block table: pages 0 to N / 5.
+    BlockTableScan table(r.blockCount, o.findErds);
+    for (int p = 0; reader.ok() && r.blockCount != 0 && p <= lastTablePage(r.blockCount); ++p)
+        if (reader.read(p, page))
+            table.addPage(page);
+
+    bool erdsOk = true, marksOk = true;
+    if (reader.ok()) {
+        c.log.line(text::FindErdsLine);
+        c.progress.setStep(text::FindErdsStep);
+        c.progress.setPosition(ErdUpdatePosition);
+        erdsOk = updateRegister(c, c.erds, table.erdCandidates(), o.findErds, r.dbResult);
+        c.progress.setStep(text::ReadingData);
+        c.log.line(text::LoadingData);
+    }
+
+    // The data area, up to the end of the last block.
+    std::vector<CEventsOfERD>& blocks = table.blocks();
+    DataScan data(blocks, o.findMarks);
+    for (int p = FirstDataPage; reader.ok() && PageSize * p < table.end() && p < PageCount; ++p)
+        if (reader.read(p, page))
+            data.addPage(p, page);
+
+    if (!reader.ok()) {
+        c.log.errorLine(text::ReadError);
+        c.log.finalLine(logtext::Interrupted);
+        return r;
+    }
+    r.readOk = true;
+    r.blocksRead = int(blocks.size());
+    r.eventsRead = data.eventsRead();
+
+    const ImageFileResult image = saveImage(c.imageFolder, c.now, c.rom, reader.image());
+    if (image.ok) {
+        r.imagePath = image.path;
+    } else {
+        c.log.line(text::ImageNotSaved);
+        c.log.append(image.error, LogColour::Red);
+    }
+
+    c.log.line(text::BlocksInDsd);
+    c.log.append(QString::number(r.blockCount), LogColour::Blue);
+    c.log.line(text::BlocksRead);
+    c.log.append(QString::number(r.blocksRead), colourOf(r.blocksRead != r.blockCount));
+    c.log.line(text::EventsRead);
+    c.log.append(QString::number(r.eventsRead), LogColour::Blue);
+    c.log.line(text::EventsSaved);
+    if (!blocks.empty())
+        saveBlocks(c, blocks, r);
+    else
+        c.log.append(QStringLiteral("0"), LogColour::Blue);
+
+    if (r.period.start) {
+        c.log.line(text::PeriodStart + r.period.start->toString(QStringLiteral("dd.MM.yyyy")));
+        c.log.line(text::PeriodEnd + r.period.end->toString(QStringLiteral("dd.MM.yyyy")));
+    }
+
+    c.log.line(text::FindMarksLine);
+    c.progress.setStep(text::FindMarksStep);
+    marksOk = updateRegister(c, c.marks, data.markCandidates(), o.findMarks, r.dbResult);
+
+    r.faultless = erdsOk && marksOk && r.blocksRead == r.blockCount &&
+                  r.eventsSaved == r.eventsRead && image.ok;
+    c.log.line(text::ClearingLine);
+    if (!o.autoClear) {
+        c.log.append(logtext::OptionOff, LogColour::Default);
+        c.log.finalLine(r.faultless ? logtext::Succeeded : logtext::EndedWithError);
+        return r;
+    }
+    c.progress.setStep(text::ClearingStep);
+    c.progress.setMaximum(ServicePages);
+    c.progress.setPosition(0);
+    if (!r.faultless) {
+        c.log.append(text::ClearingCancelled, LogColour::Red);
+        c.log.finalLine(logtext::EndedWithError);
+        return r;
+    }
+    r.cleared = clearDsd(c.memory, c.progress);
+    c.log.append(r.cleared ? logtext::Done : logtext::Failed, colourOf(!r.cleared));
+    c.log.finalLine(r.cleared ? logtext::Succeeded : logtext::EndedWithError);
+    return r;
+}
+
+} // namespace kordan::dsd

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "dsd/EventSave.h"
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+
+namespace kordan {
+class OperationLog;
+class Progress;
+namespace store {
+class Database;
+class Register;
+} // namespace store
+} // namespace kordan
+
+namespace kordan::dsd {
+
+class DsdMemory;
+
+struct DownloadOptions {
+    bool findErds = false;  // add new ERD numbers to their register
+    bool findMarks = false; // add new mark numbers to their register
+    bool autoClear = true;  // clear the DSD after a faultless download
+};
+
+// What a download works with.
+struct DownloadContext {
+    DsdMemory& memory;
+    uint64_t rom; // the DSD's ROM number, for the name of its image file
+    store::Database& db;
+    store::Register& erds;
+    store::Register& marks;
+    OperationLog& log;
+    Progress& progress;
+    QDateTime epoch;
+    QDateTime now;
+    QString imageFolder; // where the memory image of every download is kept
+};
+
+struct DownloadResult {
+    bool readOk = false;
+    int blockCount = 0; // N of the block table
+    int blocksRead = 0;
+    int eventsRead = 0;
+    int eventsSaved = 0;
+    int dbResult = 0;       // the result code of the last statement on the store
+    Period period;          // of the events stored; empty when none was
+    QString imagePath;      // the image file kept, empty when it could not be written
+    bool faultless = false; // every block and event stored, registers updated, image kept
+    bool cleared = false;
+};
+
+// Reads the block table and the data area, stores the events one transaction per block,
+// updates the registers as the options say, clears the DSD when nothing failed, and writes
+// the report into the log. The memory image is kept before anything is stored.
+DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& options);
+
+} // namespace kordan::dsd

@@ -1,0 +1,101 @@
+#include "dsd/DsdSearch.h"
+
+#include "app/OperationLog.h"
+#include "app/Progress.h"
+#include "dsd/BlockScan.h"
+#include "dsd/DsdMemory.h"
+#include "dsd/DsdTexts.h"
+#include "store/NumberText.h"
+#include "store/RegisterUpdate.h"
+
+namespace kordan::dsd {
+
+namespace {
+
+constexpr int ProgressPages = 256;
+constexpr int MarkSearchStart = 4;
+
+struct Search {
+    const QString& heading;
+    const QString& caption;
+    const QString& step;
+    int progressStart;
+};
+
+// The frame of both searches: heading, page 0, collecting, the register update, the report.
+template <typename Collect> SearchResult run(SearchContext& c, const Search& s, Collect collect) {
+    c.log.title(s.heading);
+    c.log.line(text::SearchLine);
+    c.progress.start(s.caption, s.step, ProgressPages);
+    c.progress.setPosition(s.progressStart);
+
+    SearchResult r;
+    Page page0{};
+    bool ok = c.memory.readPage(0, page0);
+    QStringList candidates;
+    if (ok)
+        ok = collect(blockCount(page0), candidates);
+    if (!ok) {
+        c.log.append(text::SearchReadError, LogColour::Red);
+        return r;
+    }
+    r.readOk = true;
+    const store::RegisterUpdateResult u = store::updateRegister(c.db, c.reg, candidates);
+    r.found = u.found;
+    r.added = u.added;
+    r.errors = u.errors;
+    c.log.append(text::counts(r.found, r.added, r.errors),
+                 r.errors > 0 ? LogColour::Red : LogColour::Blue);
+    c.log.finalLine(r.errors > 0 ? logtext::EndedWithError : logtext::Succeeded);
+    return r;
+}
+
+} // namespace
+
+SearchResult findErds(SearchContext& c) {
+    const Search s{text::ErdSearch, text::ErdSearchCaption, text::ErdSearchStep, 0};
+    return run(c, s, [&c](int n, QStringList& erds) {
+        Page page{};
+        for (int p = 0; n != 0 && p <= lastTablePage(n); ++p) {
+            const bool read = c.memory.readPage(p, page);
+            c.progress.advance();
+            if (!read)
+                return false;
+            for (int i = 0; i < EntriesPerPage; ++i) {
+                const Entry e = decodeEntry(
+                    std::span<const uint8_t, EntrySize>(&page[size_t(EntrySize * i)], EntrySize));
+                if (!e.empty() && erds.size() < n)
+                    addUnique(erds, store::erdNumber(e.erd));
+            }
+        }
+        return true;
+    });
+}
+
+SearchResult findMarks(SearchContext& c) {
+    const Search s{text::MarkSearch, text::MarkSearchCaption, text::MarkSearchStep,
+                   MarkSearchStart};
+    return run(c, s, [&c](int n, QStringList& marks) {
+        std::vector<Page> table;
+        for (int p = 0; n != 0 && p <= lastTablePage(n); ++p) {
+            Page page{};
+            if (!c.memory.readPage(p, page))
+                return false;
+            table.push_back(page);
+        }
+        const int end = markScanEnd(table);
+        MarkScan scan(end);
+        for (int p = FirstDataPage; n != 0 && PageSize * p < end && p < PageCount; ++p) {
+            Page page{};
+            const bool read = c.memory.readPage(p, page);
+            c.progress.advance();
+            if (!read)
+                return false;
+            scan.addPage(p, page);
+        }
+        marks = scan.candidates();
+        return true;
+    });
+}
+
+} // namespace kordan::dsd

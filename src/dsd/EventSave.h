@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDateTime>
+#include <optional>
+
+namespace kordan::store {
+class Database;
+class Statement;
+} // namespace kordan::store
+
+namespace kordan::dsd {
+
+class CEventsOfERD;
+
+// The earliest and latest moments of the events stored.
+struct Period {
+    std::optional<QDateTime> start, end;
+    void widen(const QDateTime& moment);
+    void widen(const Period& other);
+};
+
+struct BlockSaved {
+    bool committed = false;
+    int result = 0; // the library's result code of the statement that failed, else 0
+    Period period;  // of the block's events, when committed
+};
+
+// The statement that stores one event; an event already stored is ignored.
+constexpr const char* InsertEvent = "INSERT OR IGNORE INTO events VALUES(?,?,?,?);";
+
+// Stores the events of one block in one transaction: all of them, or none when a statement
+// fails (the transaction is rolled back). A block counts as committed only when COMMIT
+// succeeded.
+BlockSaved saveBlock(store::Database& db, store::Statement& insert, const CEventsOfERD& block,
+                     const QDateTime& epoch, const QDateTime& now);
+
+} // namespace kordan::dsd

@@ -1,0 +1,144 @@
+// The DSD tab: the download, the two searches and the clearing of the data collection
+// device on the reader.
+#include "dsd/DsdClear.h"
+#include "dsd/DsdDownload.h"
+#include "dsd/DsdMemory.h"
+#include "dsd/DsdSearch.h"
+#include "dsd/DsdTexts.h"
+#include "window/OperationFrame.h"
+#include "window/RichTextLog.h"
+#include "window/TFMain.h"
+#include "window/TFWait.h"
+#include "window/Windows.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace kordan {
+
+namespace {
+
+// Progress that goes nowhere, for a main window without its wait window.
+class NoProgress : public Progress {
+public:
+    void start(const QString&, const QString&, int) override {}
+    void setStep(const QString&) override {}
+    void setMaximum(int) override {}
+    void setPosition(int) override {}
+    void advance(int) override {}
+    void finish() override {}
+};
+
+Progress& waitWindow() {
+    static NoProgress none;
+    return FWait ? static_cast<Progress&>(*FWait) : none;
+}
+
+// The frame of every DSD operation: the buttons stay disabled until the next poll tick, the
+// options come back when it ends.
+class DsdOperation {
+public:
+    explicit DsdOperation(TFMain& w)
+        : w_(w), frame_(w.Tmr,
+                        {w.BRead1996, w.BFindERDDSD, w.BFindMarks, w.BClear1996, w.CBAutoFindERDDSD,
+                         w.CBAutoFindMarks, w.CBAutoClear1996},
+                        *w.LogDSD, waitWindow()) {}
+    ~DsdOperation() {
+        for (QCheckBox* c : {w_.CBAutoFindERDDSD, w_.CBAutoFindMarks, w_.CBAutoClear1996})
+            c->setEnabled(true);
+    }
+    DsdOperation(const DsdOperation&) = delete;
+    DsdOperation& operator=(const DsdOperation&) = delete;
+
+private:
+    TFMain& w_;
+    OperationFrame frame_;
+};
+
+} // namespace
+
+dsd::DeviceDsdMemory TFMain::DsdMemory() {
+    return dsd::DeviceDsdMemory(devices::Device{
+        *Lib, S.SessionHandle, std::span<const uint8_t, 8>(S.DeviceBuffer.data() + buf::Rom, 8)});
+}
+
+bool TFMain::DsdReady() const {
+    return Lib != nullptr && S.MainStoreOpen && S.Db && MarksRegister && ErdRegister;
+}
+
+void TFMain::BRead1996Click() {
+    if (!DsdReady())
+        return;
+    dsd::DownloadResult r;
+    {
+        DsdOperation op(*this);
+        dsd::DeviceDsdMemory memory = DsdMemory();
+        dsd::DownloadContext c{
+            memory,         S.DeviceRom,
+            *S.Db,          *ErdRegister,
+            *MarksRegister, *LogDSD,
+            waitWindow(),   S.ClockEpoch,
+            Now(),          QDir(S.ExeDir).filePath(QStringLiteral("dsd-images"))};
+        r = dsd::downloadEvents(c, {CBAutoFindERDDSD->isChecked(), CBAutoFindMarks->isChecked(),
+                                    CBAutoClear1996->isChecked()});
+        S.DbResult = r.dbResult;
+        if (r.period.start) {
+            RBSelectERDAll->setChecked(true);
+            RBSelectERDAllClick();
+            DTP1->setDate(r.period.start->date());
+            DTP2->setDate(r.period.end->date());
+            RBSelectPeriod->setChecked(true);
+            RBSelectPeriodClick();
+        }
+    }
+    InfoDB(QDir(S.ExeDir).filePath(QStringLiteral("kordan.dbs")));
+}
+
+bool TFMain::ClearDS1996() {
+    if (Lib == nullptr)
+        return false;
+    dsd::DeviceDsdMemory memory = DsdMemory();
+    return dsd::clearDsd(memory, waitWindow());
+}
+
+void TFMain::BClear1996Click() {
+    if (Lib == nullptr)
+        return;
+    DsdOperation op(*this);
+    LogDSD->title(dsd::text::Clearing);
+    LogDSD->line(dsd::text::ClearingMemoryLine);
+    waitWindow().start(dsd::text::ClearingCaption, dsd::text::ClearingDsdStep, 4);
+    const bool ok = ClearDS1996();
+    LogDSD->append(ok ? logtext::Done : logtext::Failed, ok ? LogColour::Blue : LogColour::Red);
+    LogDSD->finalLine(ok ? logtext::Succeeded : logtext::EndedWithError);
+}
+
+void TFMain::BFindERDDSDClick() {
+    if (!DsdReady())
+        return;
+    DsdOperation op(*this);
+    dsd::DeviceDsdMemory memory = DsdMemory();
+    dsd::SearchContext c{memory, *S.Db, *ErdRegister, *LogDSD, waitWindow()};
+    dsd::findErds(c);
+}
+
+void TFMain::BFindMarksClick() {
+    if (!DsdReady())
+        return;
+    DsdOperation op(*this);
+    dsd::DeviceDsdMemory memory = DsdMemory();
+    dsd::SearchContext c{memory, *S.Db, *MarksRegister, *LogDSD, waitWindow()};
+    dsd::findMarks(c);
+}
+
+void TFMain::connectDsdPage() {
+    connect(BRead1996, &QToolButton::clicked, this, &TFMain::BRead1996Click);
+    connect(BFindERDDSD, &QToolButton::clicked, this, &TFMain::BFindERDDSDClick);
+    connect(BFindMarks, &QToolButton::clicked, this, &TFMain::BFindMarksClick);
+    connect(BClear1996, &QToolButton::clicked, this, &TFMain::BClear1996Click);
+}
+
+} // namespace kordan
