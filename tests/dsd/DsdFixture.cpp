@@ -1,0 +1,69 @@
+#include "DsdFixture.h"
+
+#include "store/StoreOpen.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace kordan::test {
+
+void DsdImage::put24(int at, uint32_t v) {
+    for (int i = 0; i < 3; ++i)
+        m[size_t(at + i)] = uint8_t(v >> (8 * i));
+}
+
+void DsdImage::put32(int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        m[size_t(at + i)] = uint8_t(v >> (8 * i));
+}
+
+void DsdImage::entry(int k, uint32_t erd, uint32_t descriptor) {
+    put24(dsd::entryAddress(k), erd);
+    put24(dsd::entryAddress(k) + 3, descriptor);
+}
+
+int DsdImage::words(int address, std::initializer_list<uint32_t> ws) {
+    for (uint32_t w : ws) {
+        put32(address, w);
+        address += 4;
+    }
+    return address;
+}
+
+bool ImageMemory::readPage(int page, dsd::Page& out) {
+    reads.push_back(page);
+    if (failReads.count(page) || (liftAfterReads >= 0 && int(reads.size()) > liftAfterReads))
+        return false;
+    std::copy_n(image_.m.begin() + dsd::PageSize * page, dsd::PageSize, out.begin());
+    // What the page read of the device memory refuses: a page that is all 0xFF.
+    return std::any_of(out.begin(), out.end(), [](uint8_t b) { return b != 0xFF; });
+}
+
+bool ImageMemory::writePage(int page, const dsd::Page& data) {
+    writes.push_back(page);
+    if (failWriteFrom >= 0 && page >= failWriteFrom)
+        return false;
+    std::copy(data.begin(), data.end(), image_.m.begin() + dsd::PageSize * page);
+    return true;
+}
+
+DsdStore::DsdStore() {
+    store::OpenOutcome o = store::openStore(path(), true, marks, erds);
+    EXPECT_TRUE(o.db) << o.error.toStdString();
+    db = o.db;
+}
+
+QStringList DsdStore::events() const {
+    QStringList out;
+    store::Statement s(*db, "SELECT event_erd, event_mark, event_date, event_time FROM events;");
+    while (s.step() == SQLITE_ROW)
+        out << s.text(0) + ' ' + s.text(1) + ' ' + s.text(2) + ' ' + s.text(3);
+    out.sort();
+    return out;
+}
+
+void DsdStore::exec(const char* sql) const {
+    ASSERT_EQ(db->exec(sql), SQLITE_OK) << sql << ": " << db->errorText().toStdString();
+}
+
+} // namespace kordan::test
