@@ -1,7 +1,6 @@
+#include "DsdFixture.h"
 #include "dsd/DsdClear.h"
 #include "dsd/DsdSearch.h"
-
-#include "DsdFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +43,9 @@ TEST_F(Search, ErdLimitCountsDistinctNumbersAndIgnoresDescriptors) {
     EXPECT_EQ(r.found, 2);
     EXPECT_GE(store.erds.find("00B200"), 0);
     EXPECT_LT(store.erds.find("00C300"), 0);
-    EXPECT_EQ(log.texts(), QStringList({u("Поиск новых ПРС"),
-                                        u("Поиск : Найдено 2, добавлено 2, ошибок 0"),
-                                        u("Операция успешно завершена")}));
+    EXPECT_EQ(log.texts(),
+              QStringList({u("Поиск новых ПРС"), u("Поиск : Найдено 2, добавлено 2, ошибок 0"),
+                           u("Операция успешно завершена")}));
     EXPECT_EQ(progress.caption, u("Поиск новых ПРС"));
     EXPECT_EQ(progress.steps.first(), u("Поиск новых Приборов регистрации событий"));
 
@@ -61,7 +60,7 @@ TEST_F(Search, MarksFollowMarkTouchesUpToTheLastEntrysEnd) {
     img.block(0, 0x000001, 128, 144);
     img.block(1, 0x000002, 144, 160);
     img.block(2, 0x000003, 160, 168);
-    img.block(4, 0x000004, 168, 200); // a stale entry beyond N decides the scan end
+    img.block(4, 0x000004, 168, 200);              // a stale entry beyond N decides the scan end
     img.words(128, {ev(10, 6), 0, 0, 0x00000AAA}); // zero words between touch and mark
     img.words(160, {ev(20, 6), 0x00000BB6});       // a mark word whose low bits are 6
     // The last touch below E takes its mark from beyond E on the same page; a touch word at
@@ -85,8 +84,8 @@ TEST_F(Search, AnUnreadablePageAddsNothing) {
         memory.failReads = {page};
         const SearchResult r = erds();
         EXPECT_FALSE(r.readOk);
-        EXPECT_EQ(log.texts(), QStringList({u("Поиск новых ПРС"),
-                                            u("Поиск : Ошибка чтения памяти УСД")}));
+        EXPECT_EQ(log.texts(),
+                  QStringList({u("Поиск новых ПРС"), u("Поиск : Ошибка чтения памяти УСД")}));
         EXPECT_EQ(log.valueColour(1), LogColour::Red);
         EXPECT_TRUE(store.erds.empty());
     }
