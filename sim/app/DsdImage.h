@@ -22,12 +22,13 @@ struct DsdBlock {
 
 constexpr int DsdSize = 8192;
 constexpr int DsdMaxBlocks = 20;
-constexpr uint8_t MarkTouch = 6;
+constexpr uint8_t MarkTouch = 6; // followed by the mark number word, which cannot be 0
 
 // Lays the blocks out in a data collection device's memory as the ERDs do: the block table
 // at the start of the service area with the block count in byte 31, the event words (a mark
 // touch followed by its mark number word) from byte 128 on, block after block. Fails with
-// a reason when the blocks do not fit or an event cannot be written.
+// a reason when the blocks do not fit or an event cannot be written. The last block may run
+// to the very end of memory (its end field then reads 0).
 struct DsdLayout {
     std::vector<uint8_t> image; // DsdSize bytes when ok
     QString error;

@@ -1,5 +1,7 @@
 #include "sim/app/Scenario.h"
 
+#include "devices/DeviceTime.h"
+#include "dsd/DsdLayout.h"
 #include "sim/DS1904.h"
 #include "sim/DS1994.h"
 #include "sim/MemoryDevice.h"
@@ -92,7 +94,10 @@ std::vector<DsdBlock> parseBlocks(const QJsonArray& blocks, const QDateTime& epo
         for (const QJsonValue& ev : b["events"].toArray()) {
             const QJsonObject e = ev.toObject();
             DsdEvent event;
-            event.seconds = deviceSeconds(epoch, parseTime(e["time"].toString(), now));
+            // The ERDs keep 29 bits of seconds: later moments wrap around.
+            const int64_t seconds =
+                devices::wallClockSeconds(epoch, parseTime(e["time"].toString(), now));
+            event.seconds = seconds < 0 ? uint32_t(seconds) : uint32_t(seconds % dsd::TimeRange);
             event.type = uint8_t(e["type"].toInt(MarkTouch));
             if (event.type == MarkTouch)
                 event.mark = uint32_t(parseHex(e["mark"], 8, "mark number"));
@@ -161,8 +166,7 @@ std::unique_ptr<VirtualDevice> makeDevice(const QJsonObject& o, const QString& t
 } // namespace
 
 uint32_t deviceSeconds(const QDateTime& epoch, const QDateTime& t) {
-    const qint64 s = epoch.secsTo(t);
-    return uint32_t(s < 0 ? -s : s);
+    return uint32_t(devices::wallClockSeconds(epoch, t));
 }
 
 ScenarioResult parseScenario(const QByteArray& json, const QString& baseDir, const QDateTime& now,
