@@ -23,7 +23,12 @@ bool sameName(const QByteArray& a, const QByteArray& b) {
 } // namespace
 
 IniFile::IniFile(const QByteArray& bytes) {
+    static const QByteArray Bom("\xEF\xBB\xBF");
     qsizetype pos = 0;
+    if (bytes.startsWith(Bom)) {
+        bom_ = Bom;
+        pos = Bom.size();
+    }
     while (pos < bytes.size()) {
         qsizetype nl = bytes.indexOf('\n', pos);
         Line line;
@@ -121,7 +126,7 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
 }
 
 QByteArray IniFile::bytes() const {
-    QByteArray out;
+    QByteArray out = bom_;
     for (const Line& l : lines_)
         out += l.text + l.eol;
     return out;

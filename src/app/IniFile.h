@@ -10,7 +10,7 @@ namespace kordan {
 // An initialisation file ("[Section]" headers, "key=value" lines) edited in place:
 // lines that are not changed, comments, unknown keys and sections and line endings all
 // stay byte for byte as they were. Section and key names compare case-insensitively.
-// Values are UTF-8 text with surrounding blanks trimmed.
+// Values are UTF-8 text with surrounding blanks trimmed; a leading byte-order mark is skipped.
 class IniFile {
 public:
     IniFile() = default;
@@ -33,6 +33,7 @@ private:
     int sectionEnd(int sectionLine) const;
     QByteArray newEol() const;
 
+    QByteArray bom_; // a UTF-8 byte-order mark the file began with, kept when written
     std::vector<Line> lines_;
 };
 

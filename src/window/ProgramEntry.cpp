@@ -28,21 +28,13 @@ void showException(const QString& message) {
     QMessageBox::critical(nullptr, ProgramTitle, message);
 }
 
-// Shows an exception that escapes an event handler and ends the program, as the start
-// does with one that escapes it.
+// Shows an exception that escapes an event handler; the program runs on, and its settings
+// and store are saved at close as usual.
 class KordanApplication : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* e) override {
-        try {
-            return QApplication::notify(receiver, e);
-        } catch (const std::exception& ex) {
-            showException(QString::fromLocal8Bit(ex.what()));
-        } catch (...) {
-            showException(QString());
-        }
-        QCoreApplication::exit(1);
-        return false;
+        return deliverGuarded([&] { return QApplication::notify(receiver, e); }, showException);
     }
 };
 
@@ -54,6 +46,18 @@ void loadQtTranslation(QApplication& app) {
 }
 
 } // namespace
+
+bool deliverGuarded(const std::function<bool()>& deliver,
+                    const std::function<void(const QString&)>& show) {
+    try {
+        return deliver();
+    } catch (const std::exception& ex) {
+        show(QString::fromLocal8Bit(ex.what()));
+    } catch (...) {
+        show(QString());
+    }
+    return false;
+}
 
 bool admitThisCopy(InstanceLock& lock, const QString& lockDir, Prompt& prompt) {
     switch (lock.acquire(lockDir)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace kordan {
 
@@ -13,5 +14,10 @@ int runProgram(int argc, char** argv);
 // copy may run; lock must outlive the run.
 class InstanceLock;
 bool admitThisCopy(InstanceLock& lock, const QString& lockDir, Prompt& prompt);
+
+// Delivers one event. An exception that escapes its handler is shown through show (its text,
+// empty when it has none) and the program goes on: a failure never ends it.
+bool deliverGuarded(const std::function<bool()>& deliver,
+                    const std::function<void(const QString&)>& show);
 
 } // namespace kordan

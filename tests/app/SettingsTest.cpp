@@ -180,5 +180,18 @@ TEST(IniFile, EditsInPlace) {
     EXPECT_EQ(ini.bytes(), "[A]\nx=1\nw=5\n\n[B]\ny=7\n; z=3\nlast=4\nnew=6\n");
 }
 
+// A file saved by an editor that writes a byte-order mark keeps its first section.
+TEST(SettingsWrite, ByteOrderMarkIsSkippedAndKept) {
+    test::TempDir dir;
+    dir.write("kordan.ini", "\xEF\xBB\xBF[Port]\nIndex=4\nHandle=0\n");
+    EXPECT_EQ(readSettings(dir.file("kordan.ini")).values.portIndex, 4);
+    SettingsValues v;
+    v.portIndex = 6;
+    ASSERT_TRUE(writeSettings(dir.file("kordan.ini"), v));
+    const QByteArray after = dir.read("kordan.ini");
+    EXPECT_TRUE(after.startsWith("\xEF\xBB\xBF[Port]\nIndex=6\n")) << after.constData();
+    EXPECT_EQ(after.count("[Port]"), 1);
+}
+
 } // namespace
 } // namespace kordan
