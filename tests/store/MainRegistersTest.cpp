@@ -167,6 +167,28 @@ TEST_F(MainRegistersTest, DeletingAskSelectedOrAllAndNoKeepsEverything) {
     EXPECT_EQ(FMain->ASGMarks->columnWidth(0), 20);
 }
 
+// A filled register has a current row from the start, and what is deleted follows the
+// selection: with none, nothing is asked and nothing deleted.
+TEST_F(MainRegistersTest, AFilledRegisterHasACurrentRowAndNoSelectionDeletesNothing) {
+    for (const char* grid : {"ASGMarks", "ASGERD"}) {
+        auto* view = FMain->findChild<QTableView*>(grid);
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->selectionModel()->selectedRows().size(), 1) << grid;
+        EXPECT_EQ(view->selectionModel()->currentIndex().row(), 0) << grid;
+    }
+    FMain->ASGMarks->selectionModel()->clearSelection();
+    FMain->BDelMarkClick(FMain->BDelMark);
+    EXPECT_TRUE(takeBoxes().empty());
+    EXPECT_EQ(gridColumn("ASGMarks", 1), QStringList({"00000001", "00000002", "00000003"}));
+
+    // After a deletion the first row left is the current one again.
+    selectRows("ASGMarks", {0});
+    prompt.answers = {true};
+    FMain->BDelMarkClick(FMain->BDelMark);
+    takeBoxes();
+    EXPECT_EQ(FMain->ASGMarks->selectionModel()->selectedRows().size(), 1);
+}
+
 TEST_F(MainRegistersTest, DeletingAllErdsEmptiesTheErdList) {
     selectRows("ASGERD", {0, 1});
     prompt.answers = {true};

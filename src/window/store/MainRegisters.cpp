@@ -68,6 +68,8 @@ void TFMain::BDelMarkClick(QToolButton* sender) {
     QList<int> rows;
     for (const QModelIndex& i : grid->selectionModel()->selectedRows())
         rows.push_back(i.row());
+    if (rows.isEmpty())
+        return;
     const bool all = rows.size() == reg.size();
     if (prompt.question(
             ui::text(all ? store::texts::DeleteAllQuestion : store::texts::DeleteSelectedQuestion),

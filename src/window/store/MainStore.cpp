@@ -41,6 +41,9 @@ void applyRegisterState(QTableView* grid, const store::Register& reg, bool mainS
         b->setEnabled(any);
     (*deletePrintSave.begin())->setEnabled(any && mainStoreOpen);
     store::sizeNumberColumn(grid, reg);
+    // A filled register always has a current row: the first one until the user picks another.
+    if (any && !grid->selectionModel()->hasSelection())
+        store::selectRegisterRow(grid, 0);
 }
 
 // "dd.mm.yyyy" as a date: characters 7-10 the year, 4-5 the month, 1-2 the day.
