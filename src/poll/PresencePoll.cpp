@@ -7,6 +7,7 @@
 #include "link/Crc8.h"
 #include "link/Rom.h"
 #include "store/NumberText.h"
+#include "store/Register.h"
 
 #include <QLocale>
 
@@ -65,7 +66,10 @@ void showClockFaces(ProgramState& s, PollSteps& steps, PollView& v) {
 void showMark(ProgramState& s, bool mainStoreOpen, PollSteps& steps, PollView& v) {
     v.panelClock = false;
     v.panelDsd = false;
-    const bool known = mainStoreOpen && steps.markRegistered(store::markNumber(s.DeviceRom));
+    // Whole numbers compared without regard to letter case.
+    const store::Register* marks = steps.marks();
+    const bool known = mainStoreOpen && marks &&
+                       marks->find(store::markNumber(s.DeviceRom), Qt::CaseInsensitive) >= 0;
     v.addMark = mainStoreOpen && !known;
     v.goToMark = known;
 }

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <optional>
 
+namespace kordan::store {
+class Register;
+}
+
 namespace kordan::poll {
 
 // What one tick of the presence poll needs from the link, the devices and the registers.
@@ -25,8 +29,8 @@ public:
     virtual bool readTimeKeepingReg(std::array<uint8_t, 42>& frame) = 0;
     virtual bool readDS1904Clock(std::array<uint8_t, 20>& frame) = 0;
     virtual bool readPage(uint8_t ta1, uint8_t ta2, std::array<uint8_t, 44>& frame) = 0;
-    // Whether the register of marks holds this mark number (letter case ignored).
-    virtual bool markRegistered(const QString& number) = 0;
+    // The register of marks, if there is one.
+    virtual const store::Register* marks() = 0;
     virtual QDateTime now() = 0;
 };
 

@@ -109,9 +109,9 @@ QString Register::label(int row) const {
     return e.text.isEmpty() ? e.number : e.text;
 }
 
-int Register::find(const QString& number) const {
+int Register::find(const QString& number, Qt::CaseSensitivity cs) const {
     for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].number == number)
+        if (rows_[i].number.compare(number, cs) == 0)
             return int(i);
     return -1;
 }

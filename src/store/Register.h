@@ -50,7 +50,7 @@ public:
     // The text, or the number when the text is empty (the ERD list of the query tab).
     QString label(int row) const;
     // The first row from the top whose number is number, or -1.
-    int find(const QString& number) const;
+    int find(const QString& number, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
     // The next row after from (before it when !forward), wrapping around, whose number or
     // text contains text, letter case ignored; -1 when none does.
     int findText(const QString& text, int from, bool forward) const;

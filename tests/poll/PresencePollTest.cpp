@@ -2,7 +2,10 @@
 
 #include "link/Crc8.h"
 #include "link/Rom.h"
+#include "store/Database.h"
 #include "store/NumberText.h"
+#include "store/Register.h"
+#include "store/StoreOpen.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -33,7 +36,13 @@ struct FakeReader : PollSteps {
     std::array<uint8_t, 30> registers{}; // DS1994 0x200..0x21D
     std::array<uint8_t, 5> clock1904{};  // control byte, seconds
     uint8_t blockCount = 0;              // DS1996 page 0 byte 31
-    QStringList marks;
+    // The register of marks, over a store in memory.
+    std::shared_ptr<store::Database> db = [] {
+        auto d = store::Database::open(":memory:", store::Database::Access::ReadWriteCreate).db;
+        store::createSchema(*d);
+        return d;
+    }();
+    store::Register register_{store::RegisterKind::Marks};
     QDateTime clockNow = QDateTime(QDate(2026, 12, 12), QTime(15, 0, 0));
     std::vector<std::pair<int, int>> errors;
     int searches = 0;
@@ -64,9 +73,7 @@ struct FakeReader : PollSteps {
         f[43] = blockCount;
         return readOk;
     }
-    bool markRegistered(const QString& n) override {
-        return marks.contains(n, Qt::CaseInsensitive);
-    }
+    const store::Register* marks() override { return &register_; }
     QDateTime now() override { return clockNow; }
 };
 
@@ -199,7 +206,7 @@ TEST_F(Poll, MarkButtonsFollowTheRegister) {
     EXPECT_EQ(v.addMark, true);
     EXPECT_EQ(v.goToMark, false);
 
-    reader.marks = {"00003c5a"};
+    ASSERT_TRUE(reader.register_.insert(*reader.db, "00003c5a").ok()); // stored in lower case
     v = tick(true);
     EXPECT_EQ(v.addMark, false);
     EXPECT_EQ(v.goToMark, true);

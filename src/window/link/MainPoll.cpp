@@ -39,9 +39,7 @@ public:
     bool readPage(uint8_t ta1, uint8_t ta2, std::array<uint8_t, 44>& frame) override {
         return w_.ReadPage(ta1, ta2, frame);
     }
-    bool markRegistered(const QString& number) override {
-        return w_.MarksRegister && w_.MarksRegister->find(number) >= 0;
-    }
+    const store::Register* marks() override { return w_.MarksRegister; }
     QDateTime now() override { return QDateTime::currentDateTime(); }
 
 private:
