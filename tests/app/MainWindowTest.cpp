@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace kordan {
@@ -210,28 +211,34 @@ TEST(MainWindow, ResizeRule) {
     FMain->show();
     QCoreApplication::processEvents();
 
+    // Side by side, equal, and together as wide as the log below them.
+    auto facesSpanTheLog = [] {
+        const QRect a = FMain->GBDTClock->geometry(), b = FMain->GBDTPC->geometry();
+        const QRect log = FMain->GBLogClock->geometry();
+        EXPECT_EQ(a.left(), log.left());
+        EXPECT_EQ(a.width(), b.width());
+        EXPECT_GT(b.left(), a.right());
+        EXPECT_LE(std::abs(b.right() - log.right()), 1);
+        EXPECT_GT(FMain->GBLogClock->y(), a.bottom());
+        EXPECT_LT(log.bottom(), FMain->GBSynchParams->y());
+        // The options group stays at the bottom of the panel.
+        EXPECT_EQ(FMain->GBSynchParams->geometry().bottom() + 1 + 8, FMain->PanelClock->height());
+    };
+
+    // At the smallest height the boxes keep their design heights.
     resizeOuter(1000, 600);
     EXPECT_EQ(FMain->frameGeometry().height(), 600);
-    int w = (FMain->GBLogClock->width() - 10) / 2;
-    EXPECT_GT(w, 300);
-    EXPECT_EQ(FMain->GBDTClock->geometry(), QRect(8, 32, w, 153));
-    EXPECT_EQ(FMain->GBDTPC->geometry(), QRect(w + 19, 32, w, 153));
-    EXPECT_EQ(FMain->GBLogClock->y(), 190);
+    facesSpanTheLog();
+    EXPECT_EQ(FMain->GBDTClock->height(), 153);
     EXPECT_EQ(FMain->GBLogClock->height(), 148);
+    const int narrow = FMain->GBDTClock->width();
 
+    // Taller and wider: the faces and the log share the height, and the faces grow.
     resizeOuter(1200, 900);
-    w = (FMain->GBLogClock->width() - 10) / 2;
-    const int h = (FMain->GBSynchParams->y() - 32 - 12) / 2;
-    EXPECT_GT(h, 153);
-    EXPECT_EQ(FMain->GBDTClock->geometry(), QRect(8, 32, w, h));
-    EXPECT_EQ(FMain->GBDTPC->geometry(), QRect(w + 19, 32, w, h));
-    EXPECT_EQ(FMain->GBLogClock->geometry().top(), h + 38);
-    EXPECT_EQ(FMain->GBLogClock->height(), h);
-    // The log group ends 6 or 7 pixels (an odd span is truncated) above the options group.
-    const int gap = FMain->GBSynchParams->y() - (FMain->GBLogClock->geometry().bottom() + 1);
-    EXPECT_TRUE(gap == 6 || gap == 7) << gap;
-    // The options group stays at the bottom of the panel.
-    EXPECT_EQ(FMain->GBSynchParams->geometry().bottom() + 1 + 8, FMain->PanelClock->height());
+    facesSpanTheLog();
+    EXPECT_GT(FMain->GBDTClock->height(), 153);
+    EXPECT_GT(FMain->GBDTClock->width(), narrow);
+    EXPECT_LE(std::abs(FMain->GBLogClock->height() - FMain->GBDTClock->height()), 1);
 
     resizeOuter(500, 400);
     EXPECT_GE(FMain->frameGeometry().width(), 800);

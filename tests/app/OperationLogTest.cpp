@@ -1,5 +1,13 @@
+#include "app/ProgramState.h"
+#include "support/RecordingPrompt.h"
+#include "support/TempDir.h"
 #include "window/RichTextLog.h"
+#include "window/TFMain.h"
+#include "window/Windows.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -109,13 +117,22 @@ TEST(OperationLog, DefaultColourIsTheLogsTextColourAtClear) {
                                              {"c", false, QColor(10, 20, 30)}}));
 }
 
-TEST(OperationLog, ReadOnlyForTheUser) {
-    QTextEdit edit;
-    edit.setReadOnly(true);
-    RichTextLog log(&edit);
-    log.line("x");
-    EXPECT_EQ(edit.toPlainText(), "x");
-    EXPECT_TRUE(edit.isReadOnly());
+// The operation logs of the program take no typing and no pasting from the user.
+TEST(OperationLog, TheUserCannotChangeTheLogs) {
+    test::TempDir dir;
+    ProgramState state;
+    test::RecordingPrompt prompt;
+    WindowSet windows(state, prompt, dir.path());
+    for (auto [edit, log] : {std::pair{FMain->RELogClock, FMain->LogClock.get()},
+                             std::pair{FMain->RELogDSD, FMain->LogDSD.get()}}) {
+        log->line("report");
+        edit->setFocus();
+        QTest::keyClicks(edit, "typed");
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QGuiApplication::clipboard()->setText("pasted");
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit->toPlainText(), "report") << edit->objectName().toStdString();
+    }
 }
 
 } // namespace

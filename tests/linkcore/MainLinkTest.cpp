@@ -103,6 +103,8 @@ TEST_F(Window, DoSessionErrorGoesThroughTheErrorTexts) {
     expectDevice(true);
 }
 
+// What the line and the adapter do reaches the status line; the texts of every result code
+// are the link core's table.
 TEST_F(Window, DoSetupStatusTexts) {
     const StatusCase cases[] = {
         {[&] { bus->setSetupFails(true); }, "Ошибка инициализации адаптера", false},
@@ -111,9 +113,6 @@ TEST_F(Window, DoSetupStatusTexts) {
         {[&] { bus->setAdapterConnected(false); }, "Адаптер не подключен", false},
         {[&] { bus->setSupported(sim::LibraryCall::Setup, false); },
          "Функция TMSetup не поддерживается", false},
-        {[&] { bus->force(sim::LibraryCall::Setup, 5); }, "before", false},
-        {[&] { bus->force(sim::LibraryCall::Setup, link::errc::BadAnswer); },
-         "HardwareSpecificError : HardwareSpecificError", true},
     };
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -142,8 +141,6 @@ TEST_F(Window, DoResetStatusTexts) {
         {[&] { line->setShorted(true); }, "Линия связи закорочена", false},
         {[&] { bus->setSupported(sim::LibraryCall::TouchReset, false); },
          "Функция TMTouchReset не поддерживается", false},
-        {[&] { bus->force(sim::LibraryCall::TouchReset, 4); }, "before", false},
-        {[&] { bus->force(sim::LibraryCall::TouchReset, 6); }, "before", false},
         {[&] { bus->setAdapterConnected(false); }, "HardwareSpecificError : Адаптер не отвечает",
          true},
     };
