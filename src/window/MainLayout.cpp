@@ -56,7 +56,7 @@ void stack(QWidget* page, QLabel* label, QWidget* panel) {
 
 QTextEdit* logEdit(QWidget* parent, const char* name) {
     auto* e = new QTextEdit(parent);
-    ui::name(e, name);
+    ui::name(e, name, ui::text("Журнал операций"));
     e->setReadOnly(true);
     e->setFrameShape(QFrame::NoFrame);
     e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -132,7 +132,7 @@ void TFMain::buildClockPage() {
     LTouchCount->setMinimumWidth(50);
     Label8 = ui::label(counters, "Label8", ui::text("Заполнение памяти:"));
     PrgrssMemClock = new QProgressBar(counters);
-    ui::name(PrgrssMemClock, "PrgrssMemClock");
+    ui::name(PrgrssMemClock, "PrgrssMemClock", ui::text("Заполнение памяти"));
     PrgrssMemClock->setFixedSize(166, 15);
     auto* row = new QHBoxLayout(counters);
     row->setContentsMargins(0, 0, 0, 0);
@@ -159,10 +159,10 @@ void TFMain::buildClockPage() {
     GBDTPC = ui::groupBox(p, "GBDTPC", ui::text("Дата/время компьютера"));
     GBDTPC->setGeometry(227, 32, 209, 153);
     PntBx1 = new PaintBox(GBDTClock);
-    ui::name(PntBx1, "PntBx1");
+    ui::name(PntBx1, "PntBx1", GBDTClock->title());
     LDTClock = ui::label(GBDTClock, "LDTClock", {}, true);
     PntBx2 = new PaintBox(GBDTPC);
-    ui::name(PntBx2, "PntBx2");
+    ui::name(PntBx2, "PntBx2", GBDTPC->title());
     LDTPC = ui::label(GBDTPC, "LDTPC", {}, true);
     for (auto [box, face, text] :
          {std::tuple{GBDTClock, PntBx1, LDTClock}, std::tuple{GBDTPC, PntBx2, LDTPC}}) {

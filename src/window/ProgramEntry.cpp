@@ -78,6 +78,7 @@ int runProgram(int argc, char** argv) {
     try {
         KordanApplication app(argc, argv);
         app.setApplicationName("kordan");
+        app.setApplicationDisplayName(ProgramTitle); // what assistive tools call the program
         app.setDesktopFileName("kordan");
         ui::useIconTheme();
         loadQtTranslation(app);

@@ -22,6 +22,8 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
     E2 = new QLineEdit(this);
     ui::name(E2, "E2");
     E2->setGeometry(112, 56, 425, 21);
+    L1->setBuddy(E1);
+    L2->setBuddy(E2);
     NxBApply = ui::pictureButton(this, "NxBApply", ui::text("Сохранить"), "document-save");
     NxBApply->move(296, 96);
     NxBCancel = ui::pictureButton(this, "NxBCancel", ui::text("Отмена"), "process-stop");

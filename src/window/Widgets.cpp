@@ -53,7 +53,8 @@ QString text(const char* utf8) {
 
 void name(QWidget* w, const char* objectName, const QString& caption) {
     w->setObjectName(QString::fromLatin1(objectName));
-    w->setAccessibleName(caption.isEmpty() ? QString::fromLatin1(objectName) : caption);
+    if (!caption.isEmpty())
+        w->setAccessibleName(caption);
 }
 
 void fixedDialog(QDialog* d, const char* objectName, const QString& caption, const QSize& size) {
@@ -87,7 +88,8 @@ QToolButton* pictureButton(QWidget* parent, const char* objectName, const QStrin
 
 QLabel* label(QWidget* parent, const char* objectName, const QString& caption, bool bold) {
     auto* l = new QLabel(caption, parent);
-    name(l, objectName, caption);
+    // A label's accessible name is its current text: a value label is heard as it reads.
+    l->setObjectName(QString::fromLatin1(objectName));
     if (bold) {
         QFont f = l->font();
         f.setBold(true);

@@ -1,8 +1,8 @@
 #pragma once
 
 // Small builders for the controls of the program's windows. Every control gets its
-// program name as objectName and its caption as accessible name, so that tests and
-// assistive tools find it.
+// program name as objectName, for the tests; what assistive tools hear is what a person
+// sees: a control's caption, a label's current text, a field's label.
 #include <QString>
 
 class QCheckBox;
@@ -34,6 +34,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, b
 QRadioButton* radioButton(QWidget* parent, const char* name, const QString& caption);
 // A dialog of fixed size with only the close button in its title bar.
 void fixedDialog(QDialog* d, const char* objectName, const QString& caption, const QSize& size);
+// The objectName, and the caption (when there is one) as accessible name.
 void name(QWidget* w, const char* objectName, const QString& caption = {});
 
 } // namespace kordan::ui

@@ -22,7 +22,7 @@ TFPort::TFPort(QWidget* parent) : QDialog(parent) {
     RBHandle = ui::radioButton(GBPort, "RBHandle", ui::text("Задать номер вручную:"));
     RBHandle->move(16, 56);
     EPortIndex = new QLineEdit(GBPort);
-    ui::name(EPortIndex, "EPortIndex");
+    ui::name(EPortIndex, "EPortIndex", ui::text("Номер порта"));
     // Beside its radio button, however wide the desktop font makes the caption.
     const int editX = qMax(167, 16 + RBHandle->sizeHint().width() + 4);
     EPortIndex->setGeometry(editX, 55, 58, 19);

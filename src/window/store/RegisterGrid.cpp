@@ -45,7 +45,7 @@ int oneLineHeight(const QTableView* grid) {
 
 QTableView* registerGrid(QWidget* parent, const char* name, Register* reg) {
     auto* g = new QTableView(parent);
-    ui::name(g, name);
+    ui::name(g, name, parent->accessibleName()); // heard as its page's caption
     g->setModel(reg);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -115,6 +115,7 @@ SearchBar::SearchBar(QWidget* parent, const char* name, QTableView* grid, Regist
     ui::name(this, name);
     auto* label = new QLabel(QString::fromUtf8(texts::FindLabel), this);
     Text = new QLineEdit(this);
+    label->setBuddy(Text);
     ui::name(Text, (QByteArray(name) + "Text").constData());
     Next = new QPushButton(QString::fromUtf8(texts::FindNext), this);
     ui::name(Next, (QByteArray(name) + "Next").constData(), Next->text());
