@@ -95,6 +95,15 @@ public:
     bool ReadDS1904Clock(std::array<uint8_t, 20>& Buffer);
     bool WriteDS1904Clock(int Count, std::span<const uint8_t> Data);
 
+    // ---- SynchroClock operations (src/window/devices/MainClock.cpp) ----
+    void BStartClockClick();
+    void BFindERDClick();
+    void BClear1994Click();
+    // The ERD search in the SynchroClock's memory (its outcome appended to the last line of
+    // RELogClock) and the clearing of that memory; both advance FWait's bar per page.
+    bool FindERD();
+    bool ClearDS1994();
+
     ProgramState& S;
     Prompt& prompt;
 
