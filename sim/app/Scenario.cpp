@@ -161,7 +161,9 @@ std::unique_ptr<VirtualDevice> makeDevice(const QJsonObject& o, const QString& t
 } // namespace
 
 uint32_t deviceSeconds(const QDateTime& epoch, const QDateTime& t) {
-    const qint64 s = epoch.secsTo(t);
+    // Devices count seconds of the local wall clock: calendar days and the time of day, with
+    // no daylight-saving hour in between.
+    const qint64 s = epoch.date().daysTo(t.date()) * 86400 + epoch.time().secsTo(t.time());
     return uint32_t(s < 0 ? -s : s);
 }
 

@@ -53,7 +53,7 @@ ScenarioResult loadScenario(const QString& path, const QDateTime& now, TimeSourc
 ScenarioResult parseScenario(const QByteArray& json, const QString& baseDir, const QDateTime& now,
                              TimeSource* time = nullptr);
 
-// Seconds from epoch to t as a device counts them.
+// Seconds from epoch to t as a device counts them: on the local wall clock, without sign.
 uint32_t deviceSeconds(const QDateTime& epoch, const QDateTime& t);
 
 } // namespace kordan::sim
