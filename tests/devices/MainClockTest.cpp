@@ -5,6 +5,7 @@
 #include "store/Register.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "window/RichTextLog.h"
 #include "window/TFMain.h"
 #include "window/TFWait.h"
 #include "window/Windows.h"
@@ -201,6 +202,35 @@ TEST_F(ClockTab, ClockWithoutMemoryGetsTheResetRequest) {
                                                  u("Запись регистра хронометража : Ошибка"),
                                                  u("Операция завершена с ошибкой")}));
     EXPECT_EQ(runs(*FMain->RELogClock)[1].back().colour, Red);
+}
+
+// The search and the clearing as steps of another operation: the search's outcome goes to
+// the log's last line, both advance the wait window that their caller showed.
+TEST_F(ClockTab, SearchAndClearingAsSteps) {
+    auto& d = line.emplace<DS1994>(0x1A2B3C, clock);
+    remember(d, {0x00A1F3, 0x00A1F3, 0x00A1F6});
+    FMain->TmrTimer();
+    FMain->LogClock->clear();
+    FMain->LogClock->title("title");
+    FMain->LogClock->line(u("Шаг : "));
+    FWait->start("caption", "step", 100);
+    EXPECT_TRUE(FMain->FindERD());
+    EXPECT_EQ(lineTexts(),
+              (std::vector<QString>{"title", u("Шаг : Найдено 2, добавлено 2, ошибок 0")}));
+    EXPECT_EQ(FWait->PBShow->value(), 1);
+    EXPECT_EQ(erdNumbers(), (QStringList{"00A1F3", "00A1F6"}));
+
+    EXPECT_TRUE(FMain->ClearDS1994());
+    EXPECT_EQ(FWait->PBShow->value(), 1 + 17);
+    EXPECT_EQ(d.memory()[0], 0);
+    EXPECT_EQ(d.registers()[0x12], 0);
+
+    line.takeAll();
+    EXPECT_FALSE(FMain->ClearDS1994());
+    EXPECT_FALSE(FMain->FindERD());
+    EXPECT_EQ(lineTexts().back(),
+              u("Шаг : Найдено 2, добавлено 2, ошибок 0") + u("Ошибка чтения памяти СинхроЧасов"));
+    FWait->finish();
 }
 
 // The search was asked for but the store is closed: the clock is set, the memory is kept.
