@@ -1,6 +1,5 @@
 #include "sim/app/Scenario.h"
 
-#include "devices/DeviceTime.h"
 #include "dsd/DsdLayout.h"
 #include "sim/DS1904.h"
 #include "sim/DS1994.h"
@@ -96,7 +95,7 @@ std::vector<DsdBlock> parseBlocks(const QJsonArray& blocks, const QDateTime& epo
             DsdEvent event;
             // The ERDs keep 29 bits of seconds: later moments wrap around.
             const int64_t seconds =
-                devices::wallClockSeconds(epoch, parseTime(e["time"].toString(), now));
+                int32_t(deviceSeconds(epoch, parseTime(e["time"].toString(), now)));
             event.seconds = seconds < 0 ? uint32_t(seconds) : uint32_t(seconds % dsd::TimeRange);
             event.type = uint8_t(e["type"].toInt(MarkTouch));
             if (event.type == MarkTouch)
@@ -166,7 +165,10 @@ std::unique_ptr<VirtualDevice> makeDevice(const QJsonObject& o, const QString& t
 } // namespace
 
 uint32_t deviceSeconds(const QDateTime& epoch, const QDateTime& t) {
-    return uint32_t(devices::wallClockSeconds(epoch, t));
+    // Counted here on its own rather than with the program's function, so that the simulator
+    // cannot hide a fault of the program: calendar days and the time of day, with no
+    // daylight-saving hour in between.
+    return uint32_t(epoch.date().daysTo(t.date()) * 86400 + epoch.time().secsTo(t.time()));
 }
 
 ScenarioResult parseScenario(const QByteArray& json, const QString& baseDir, const QDateTime& now,

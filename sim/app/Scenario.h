@@ -53,8 +53,8 @@ ScenarioResult loadScenario(const QString& path, const QDateTime& now, TimeSourc
 ScenarioResult parseScenario(const QByteArray& json, const QString& baseDir, const QDateTime& now,
                              TimeSource* time = nullptr);
 
-// Seconds from epoch to t as a device clock counts them (before the epoch: negative, as the
-// 32-bit counter holds it).
+// Seconds from epoch to t as a device clock counts them, on the local wall clock (before the
+// epoch: negative, as the 32-bit counter holds it).
 uint32_t deviceSeconds(const QDateTime& epoch, const QDateTime& t);
 
 } // namespace kordan::sim

@@ -191,6 +191,10 @@ void TFMain::buildClockPage() {
     CBResetERD = ui::checkBox(GBSynchParams, "CBResetERD",
                               ui::text("Выполнить сброс при синхронизации ПРС"), false);
     CBResetERD->move(16, 72);
+
+    connect(BStartClock, &QToolButton::clicked, this, &TFMain::BStartClockClick);
+    connect(BFindERD, &QToolButton::clicked, this, &TFMain::BFindERDClick);
+    connect(BClear1994, &QToolButton::clicked, this, &TFMain::BClear1994Click);
 }
 
 void TFMain::placeClockPanel() {

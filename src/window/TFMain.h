@@ -113,6 +113,15 @@ public:
         return QDateTime::currentDateTime();
     };
 
+    // ---- SynchroClock operations (src/window/devices/MainClock.cpp) ----
+    void BStartClockClick();
+    void BFindERDClick();
+    void BClear1994Click();
+    // The ERD search in the SynchroClock's memory (its outcome appended to the last line of
+    // RELogClock) and the clearing of that memory; both advance FWait's bar per page.
+    bool FindERD();
+    bool ClearDS1994();
+
     ProgramState& S;
     Prompt& prompt;
 

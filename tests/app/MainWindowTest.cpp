@@ -6,6 +6,7 @@
 #include "window/Windows.h"
 #include "window/link/TFPort.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -60,7 +61,9 @@ TEST(MainWindow, NamedControlsCarryTheirCaptions) {
     for (const Named& c : controls) {
         auto* w = FMain->findChild<QWidget*>(c.name);
         ASSERT_NE(w, nullptr) << c.name;
-        EXPECT_EQ(w->accessibleName(), QString::fromUtf8(c.caption)) << c.name;
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(heard, nullptr) << c.name;
+        EXPECT_EQ(heard->text(QAccessible::Name), QString::fromUtf8(c.caption)) << c.name;
     }
     EXPECT_EQ(FMain->windowTitle(), QString::fromUtf8("Кордан 3"));
     for (const char* b : {"BPort", "BInfo", "BHelp"})

@@ -7,6 +7,7 @@
 #include "store/Database.h"
 #include "store/Register.h"
 #include "support/RecordingLog.h"
+#include "support/RecordingProgress.h"
 #include "support/TempDir.h"
 
 #include <QDateTime>

@@ -6,6 +6,7 @@
 #include "sim/TimeSource.h"
 #include "sim/app/DsdImage.h"
 #include "sim/app/ReaderSim.h"
+#include "support/ScopedTimeZone.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,24 @@ TEST(Scenario, BuildsEachDeviceKind) {
     EXPECT_EQ(dsd->memory()[128], uint8_t(secs << 3 | 6));
     const uint32_t today = uint32_t(Epoch.secsTo(QDateTime(Now.date(), QTime(14, 0))));
     EXPECT_EQ(dsd->memory()[136], uint8_t(today << 3 | 1));
+}
+
+// In a zone with daylight saving a summer time is counted on the wall clock, as the program
+// reads it back: the demo's clocks are off by their stated seconds, not by an hour more.
+TEST(Scenario, ClockTimesAreWallClockSeconds) {
+    ScopedTimeZone tz("Europe/Berlin");
+    ManualClock clock;
+    const QDateTime summer(QDate(2026, 7, 1), QTime(12, 0, 0));
+    const uint32_t wall = 6025u * 86400 + 12 * 3600;
+    const QByteArray json = R"({"devices": [
+        {"id": "a", "type": "DS1994", "serial": "1", "clock": "-95s"},
+        {"id": "b", "type": "DS1904", "serial": "2", "clock": "now"}]})";
+    ScenarioResult r = parseScenario(json, ".", summer, &clock);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(dynamic_cast<DS1994&>(*r.scenario.devices[0].device).clockSeconds(), wall - 95);
+    EXPECT_EQ(dynamic_cast<DS1904&>(*r.scenario.devices[1].device).seconds(), wall);
+    // Before the epoch the counter holds the negative count, so it reads back as that moment.
+    EXPECT_EQ(deviceSeconds(Epoch, QDateTime(QDate(2009, 12, 31), QTime(0, 0))), uint32_t(-86400));
 }
 
 TEST(Scenario, MemoryImagesComeFromFilesBesideIt) {
