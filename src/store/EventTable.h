@@ -30,6 +30,8 @@ struct CellSpan {
     int column;
     int rows;
     int columns;
+
+    bool operator==(const CellSpan&) const = default;
 };
 
 class EventTable {
