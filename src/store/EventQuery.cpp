@@ -41,6 +41,10 @@ QString isoDay(const QDate& d) {
 
 } // namespace
 
+const char* eventQueryStatement(bool oneErd, MarkOrder order) {
+    return Statements[oneErd][order == MarkOrder::Location];
+}
+
 std::pair<QDate, QDate> queryDays(bool lastThreeDays, const QDate& today, const QDate& from,
                                   const QDate& to) {
     if (lastThreeDays)
@@ -58,7 +62,7 @@ QString erdNumberFor(const Register& erd, const QString& chosen) {
 EventQueryResult queryEvents(Database& db, const EventQuery& query, Progress* progress) {
     EventQueryResult result;
     const bool oneErd = !query.erd.isEmpty();
-    Statement st(db, Statements[oneErd][query.order == MarkOrder::Location]);
+    Statement st(db, eventQueryStatement(oneErd, query.order));
     if (!st.prepared()) {
         result.code = st.prepareResult();
         result.error = db.errorText();

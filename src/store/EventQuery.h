@@ -44,6 +44,10 @@ struct EventQueryResult {
     EventTable table;
 };
 
+// The statement text: ?1 and ?2 the first and last day "yyyy-mm-dd", ?3 the ERD number
+// when oneErd.
+const char* eventQueryStatement(bool oneErd, MarkOrder order);
+
 // Runs the query and builds its table. The ERD number and the days are bound values; the
 // mark order picks one of two fixed statements. progress, when given, advances by one once
 // the statement is prepared.

@@ -8,9 +8,11 @@
 #include "window/TFMain.h"
 #include "window/Widgets.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QToolButton>
+#include <optional>
 
 namespace kordan {
 
@@ -19,6 +21,15 @@ namespace {
 struct Box {
     QString text;
     const char* caption;
+};
+
+// The wait cursor while the events move; a year of them takes seconds.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 Box failureBox(const store::ArchiveResult& r) {
@@ -63,8 +74,10 @@ void TFMain::DTP5Change() {
 void TFMain::BToArchiveClick() {
     if (!S.Db || !S.MainStoreOpen || DTP6->date() < DTP5->date())
         return;
+    std::optional<WaitCursor> wait(std::in_place);
     const store::ArchiveResult r =
         store::unloadEvents(*S.Db, S.ExeDir, DTP5->date(), DTP6->date(), StoreClock());
+    wait.reset();
     S.DbResult = r.code;
     if (!r.ok()) {
         const Box box = failureBox(r);
