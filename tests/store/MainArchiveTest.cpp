@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
 #include <functional>
@@ -62,6 +63,8 @@ protected:
             dialogFilters = d->nameFilters();
             dialogSuffix = d->defaultSuffix();
             dialogFolder = d->directory().absolutePath();
+            auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+            dialogName = name ? name->text() : "(none)";
             return file;
         };
     }
@@ -72,7 +75,7 @@ protected:
     }
 
     Rows before;
-    QString dialogTitle, dialogSuffix, dialogFolder;
+    QString dialogTitle, dialogSuffix, dialogFolder, dialogName;
     QStringList dialogFilters;
 };
 
@@ -111,7 +114,9 @@ TEST_F(MainArchiveTest, UnloadThenLoadThroughTheButtons) {
     EXPECT_TRUE(QFileInfo::exists(dir.file(Name)));
 
     answerOpen(dir.file(Name));
+    FMain->OpnDlg->findChild<QLineEdit*>("fileNameEdit")->setText("kordan.dbs"); // chosen before
     FMain->BFromArchive->click();
+    EXPECT_EQ(dialogName, "");
     EXPECT_EQ(dialogTitle, u("Загрузить события из архива"));
     EXPECT_EQ(dialogFilters, QStringList({u("Архивный файл БД (*.dbs)")}));
     EXPECT_EQ(dialogSuffix, "dbs");

@@ -88,10 +88,13 @@ TEST_F(MainQueryTest, LastThreeDaysOfAllErdsAsADayByHourGrid) {
     EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), u("Метка"));
     EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "0:00");
     EXPECT_EQ(grid->horizontalHeaderItem(25)->text(), "23:00");
+    // At least the table's widths; every time and these short labels whole.
+    const QFontMetrics fm = grid->fontMetrics();
     EXPECT_EQ(grid->columnWidth(0), 120);
     EXPECT_EQ(grid->columnWidth(1), 120);
-    EXPECT_EQ(grid->columnWidth(2), 40);
-    EXPECT_EQ(grid->columnWidth(25), 40);
+    EXPECT_GE(grid->columnWidth(2), 40);
+    EXPECT_GT(grid->columnWidth(2), fm.horizontalAdvance("00:00"));
+    EXPECT_EQ(grid->columnWidth(25), grid->columnWidth(2));
     EXPECT_EQ(grid->columnSpan(0, 0), 2);
     EXPECT_EQ(grid->columnSpan(0, 2), 24);
     EXPECT_EQ(grid->rowSpan(1, 0), 2); // the ERD cell covers its two marks
@@ -149,6 +152,22 @@ TEST_F(MainQueryTest, OneErdAndTheMarkOrderFromTheControls) {
     run();
     EXPECT_EQ(shown(), (std::vector<QStringList>{{u("Дата:"), "", "0=02.03.2013"},
                                                  {u("Иванов"), u("Ворота"), "12=12:00"}}));
+}
+
+TEST_F(MainQueryTest, LongLabelsWidenTheirColumnsWithinALimit) {
+    state.Db->exec("UPDATE marks SET location='Electronic mark 00000001 at the gate' WHERE "
+                   "num_mark='00000001';"
+                   "UPDATE erd SET holder='" +
+                   QByteArray(200, 'x') + "' WHERE num_erd='000001';");
+    FMain->RBSelect3Days->setChecked(true);
+    run();
+    const int wanted =
+        grid->fontMetrics().horizontalAdvance("Electronic mark 00000001 at the gate");
+    EXPECT_GT(grid->columnWidth(1), wanted);
+    EXPECT_LT(grid->columnWidth(1), wanted + 40);
+    EXPECT_EQ(grid->columnWidth(0), 320); // the limit; the hint holds the whole text
+    EXPECT_EQ(grid->item(1, 0)->toolTip(), QString(200, 'x'));
+    EXPECT_EQ(grid->fixedView()->width(), grid->columnWidth(0) + grid->columnWidth(1));
 }
 
 TEST_F(MainQueryTest, NoEventsLeaveTheHeaderAndAnEmptyRowAndNothingToPrint) {

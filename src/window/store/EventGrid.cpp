@@ -4,12 +4,15 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSet>
 
 namespace kordan::store {
 
 namespace {
 
 constexpr int CellPadding = 6;
+constexpr int TextMargin = 12; // the room a cell keeps around its text
+constexpr int WidestLabelColumn = 320;
 
 Qt::Alignment alignmentOf(CellAlign a) {
     switch (a) {
@@ -80,6 +83,22 @@ int EventGrid::rowHeightFor(int lines) const {
     return fm.height() + (lines - 1) * fm.lineSpacing() + CellPadding;
 }
 
+int EventGrid::columnWidthFor(const EventTable& table, int column) const {
+    const QFontMetrics fm = fontMetrics();
+    const int least = EventTable::columnWidth(column);
+    if (column >= EventTable::FirstHourColumn) // a time is never cut short
+        return std::max(least, fm.horizontalAdvance(QStringLiteral("00:00")) + TextMargin);
+    // Labels get the room they need, within reason; a longer one shows whole in its hint.
+    QSet<QString> labels;
+    for (int r = EventTable::FixedRows; r < table.rowCount(); ++r)
+        if (table.row(r).kind == EventRowKind::Erd || table.row(r).kind == EventRowKind::Mark)
+            labels.insert(table.cell(r, column).text);
+    int widest = 0;
+    for (const QString& label : std::as_const(labels))
+        widest = std::max(widest, fm.horizontalAdvance(label));
+    return std::clamp(widest + TextMargin, least, std::max(least, WidestLabelColumn));
+}
+
 void EventGrid::showTable(const EventTable& table) {
     setUpdatesEnabled(false);
     clearSpans();
@@ -96,9 +115,10 @@ void EventGrid::showTable(const EventTable& table) {
     horizontalHeader()->show();
     fixed_->horizontalHeader()->show();
     for (int c = 0; c < EventTable::Columns; ++c) {
-        setColumnWidth(c, EventTable::columnWidth(c));
+        const int width = columnWidthFor(table, c);
+        setColumnWidth(c, width);
         fixed_->setColumnHidden(c, c >= EventTable::FixedColumns);
-        fixed_->setColumnWidth(c, EventTable::columnWidth(c));
+        fixed_->setColumnWidth(c, width);
     }
 
     const int oneLine = rowHeightFor(1);

@@ -2,6 +2,7 @@
 
 // The events grid ASGEvents: shows a store::EventTable with its header row as the grid's
 // header and its two label columns fixed at the left while the hour columns scroll.
+// Columns are as wide as the table says, or wider where the screen font needs it.
 #include <QTableWidget>
 
 namespace kordan::store {
@@ -24,6 +25,9 @@ public:
     int fixedColumns() const { return fixedCount_; }
     // The height of a row of the given number of lines.
     int rowHeightFor(int lines) const;
+    // The table's width of a column, or more where the font needs it: every time whole, the
+    // labels up to a limit.
+    int columnWidthFor(const EventTable& table, int column) const;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

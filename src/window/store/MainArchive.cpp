@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QToolButton>
 #include <optional>
 
@@ -92,7 +93,9 @@ void TFMain::BFromArchiveClick() {
     if (!S.Db || !S.MainStoreOpen)
         return;
     OpnDlg->setDirectory(S.ExeDir);
-    OpnDlg->selectFile(QString());
+    // The name of the last file chosen is not offered again (selectFile ignores "").
+    if (auto* name = OpnDlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->clear();
     const QString path = ExecFileDialog(OpnDlg);
     if (path.isEmpty())
         return;
