@@ -38,6 +38,10 @@ QString Database::errorText() const {
     return QString::fromUtf8(sqlite3_errmsg(db_));
 }
 
+qint64 Database::changes() const {
+    return sqlite3_changes64(db_);
+}
+
 Statement::Statement(Database& db, const char* sql) : db_(db) {
     prepareResult_ = sqlite3_prepare_v2(db.handle(), sql, -1, &stmt_, nullptr);
     if (prepareResult_ != SQLITE_OK) {
@@ -55,6 +59,14 @@ bool Statement::bind(int index, const QString& text) {
     if (!stmt_ || !bytes)
         return false;
     return sqlite3_bind_text(stmt_, index, bytes->constData(), int(bytes->size()),
+                             SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+bool Statement::bindPath(int index, const QString& path) {
+    if (!stmt_)
+        return false;
+    const QByteArray bytes = path.toUtf8();
+    return sqlite3_bind_text(stmt_, index, bytes.constData(), int(bytes.size()),
                              SQLITE_TRANSIENT) == SQLITE_OK;
 }
 

@@ -35,6 +35,8 @@ public:
     int exec(const char* sql);
     // The library's error text of the last call on this connection.
     QString errorText() const;
+    // Rows changed by the last INSERT, UPDATE or DELETE on this connection.
+    qint64 changes() const;
 
     bool readOnly() const { return readOnly_; }
     const QString& path() const { return path_; }
@@ -62,6 +64,8 @@ public:
     // Binds text (1-based index) as Windows-1251 bytes. False, with nothing bound, when the
     // text has no Windows-1251 form or binding fails.
     bool bind(int index, const QString& text);
+    // Binds a file path as UTF-8, the form the library takes paths in.
+    bool bindPath(int index, const QString& path);
     int step();
     int reset();
     QString text(int column) const;

@@ -54,4 +54,45 @@ inline constexpr const char* EventsDeleted = "События успешно уд
 inline constexpr const char* MessageCaption = "Сообщение";
 inline constexpr const char* FolderDialogTitle = "Выберите папку хранилища данных";
 
+// Event query
+inline constexpr const char* EventsErdTitle = "ПРС";
+inline constexpr const char* EventsMarkTitle = "Метка";
+inline constexpr const char* DateRowTitle = "Дата:";
+inline constexpr const char* QueryWaitCaption = "Формирование запроса";
+inline constexpr const char* QueryWaitText = "Формирование запроса и вывод результатов на экран";
+inline constexpr const char* QueryPrepareFailed =
+    "Ошибка выполнения запроса. Рекомендуется перезапустить программу.";
+inline constexpr const char* QueryReadFailed =
+    "Не удалось прочитать все события запроса: %1\r\nВ таблице показаны только прочитанные.";
+inline constexpr const char* QueryUnreadableTimes =
+    "Время %1 событий не удалось прочитать, эти события не показаны в таблице.";
+
+// Archive
+inline constexpr const char* ArchiveCreateFailedCaption = "Ошибка создания архивного файла";
+inline constexpr const char* UnloadFailed = "Не удалось выгрузить события из хранилища в "
+                                            "архив.\r\nПерезапустите программу и выполните "
+                                            "операцию еще раз.";
+inline constexpr const char* UnloadCopyFailed =
+    "Не удалось выгрузить события в архив.\r\nПерезапустите программу и выполните операцию "
+    "еще раз.";
+inline constexpr const char* UnloadDeleteFailed =
+    "Не удалось выгрузить события из хранилища.\r\nПерезапустите программу и выполните "
+    "операцию еще раз.";
+inline constexpr const char* Unloaded = "События успешно выгружены из хранилища в архив.";
+inline constexpr const char* LoadFailed =
+    "Не удалось загрузить события в хранилище из архива.\r\nПерезапустите программу и "
+    "выполните операцию еще раз.";
+inline constexpr const char* LoadMissing = "Невозможно выполнить операцию.\r\nФайл не существует.";
+inline constexpr const char* LoadMainStore = "Невозможно выполнить операцию.\r\nВыбранный файл "
+                                             "является основным хранилищем системы.";
+inline constexpr const char* LoadNotArchive =
+    "Невозможно выполнить операцию.\r\nВыбранный файл не является архивом событий: кроме "
+    "событий в нем хранятся другие данные. Файл не изменен.";
+inline constexpr const char* Loaded = "События успешно загружены в хранилище из архива.";
+inline constexpr const char* ErrorCaption = "Ошибка";
+inline constexpr const char* AttachCaption = "Ошибка [ATTACH]";
+inline constexpr const char* CreateTableCaption = "Ошибка [CREATE TABLE]";
+inline constexpr const char* OpenArchiveTitle = "Загрузить события из архива";
+inline constexpr const char* OpenArchiveFilter = "Архивный файл БД (*.dbs)";
+
 } // namespace kordan::store::texts

@@ -38,6 +38,7 @@ class Prompt;
 class RichTextLog;
 
 namespace store {
+class EventTable;
 class Register;
 class SearchBar;
 enum class RegisterKind;
@@ -208,6 +209,22 @@ public:
     void CBSelectERDChange();
     void DTP1Change();
     void DTP2Change();
+    // The query (src/window/store/MainQuery.cpp)
+    void BGetSelectClick();
+    // What ASGEvents shows after a query, as plain data for printing and export; empty while
+    // the grid holds no query.
+    std::shared_ptr<const store::EventTable> EventsTable;
+
+    // Archive (src/window/store/MainArchive.cpp)
+    void DTP5Change();
+    void BToArchiveClick();
+    void BFromArchiveClick();
+    QFileDialog* OpnDlg = nullptr;
+    // Shows a file dialog and returns the chosen file, empty when it was cancelled; tests
+    // answer in its place.
+    std::function<QString(QFileDialog*)> ExecFileDialog;
+    // The present moment for the query's last three days and the archive names; tests fix it.
+    std::function<QDateTime()> StoreClock;
 
     // Administration (RBSetPathDBClick above)
     void RBDefPathDBClick();

@@ -7,6 +7,7 @@
 #include "store/StoreTexts.h"
 #include "window/TFMain.h"
 #include "window/Widgets.h"
+#include "window/store/EventGrid.h"
 #include "window/store/RegisterGrid.h"
 
 #include <QCollator>
@@ -112,10 +113,8 @@ void TFMain::CloseBase() {
 void TFMain::ClearGrid() {
     MarksRegister->clear();
     ErdRegister->clear();
-    ASGEvents->clear();
-    ASGEvents->setRowCount(0);
-    ASGEvents->setColumnCount(1);
-    ASGEvents->setRowCount(1);
+    store::clearEventGrid(ASGEvents);
+    EventsTable.reset();
     BPrnSelect->setEnabled(false);
     BExptSelect->setEnabled(false);
     CBSelectERD->clear();

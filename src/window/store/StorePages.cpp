@@ -1,7 +1,9 @@
 // The store's pages of the main window: marks, ERDs, events and administration.
 #include "store/Register.h"
+#include "store/StoreTexts.h"
 #include "window/TFMain.h"
 #include "window/Widgets.h"
+#include "window/store/EventGrid.h"
 #include "window/store/RegisterGrid.h"
 
 #include <QComboBox>
@@ -180,11 +182,8 @@ void TFMain::buildEventsPage() {
     for (QToolButton* b : {BGetSelect, BPrnSelect, BExptSelect})
         b->setEnabled(false);
 
-    ASGEvents = new QTableWidget(1, 1, p);
+    ASGEvents = new store::EventGrid(p);
     ui::name(ASGEvents, "ASGEvents");
-    ASGEvents->horizontalHeader()->hide();
-    ASGEvents->verticalHeader()->hide();
-    ASGEvents->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     auto* top = new QHBoxLayout;
     top->addWidget(GBERD);
@@ -205,6 +204,10 @@ void TFMain::buildEventsPage() {
     connect(CBSelectERD, &QComboBox::currentIndexChanged, this, &TFMain::CBSelectERDChange);
     connect(DTP1, &QDateEdit::dateChanged, this, &TFMain::DTP1Change);
     connect(DTP2, &QDateEdit::dateChanged, this, &TFMain::DTP2Change);
+    connect(BGetSelect, &QToolButton::clicked, this, &TFMain::BGetSelectClick);
+    StoreClock = [] {
+        return QDateTime::currentDateTime();
+    };
 }
 
 void TFMain::buildAdminPage() {
@@ -298,6 +301,17 @@ void TFMain::buildAdminPage() {
     archiveBox->addWidget(BFromArchive, 0, 6, 2, 1, Qt::AlignRight | Qt::AlignTop);
     archiveBox->setColumnStretch(4, 1);
 
+    OpnDlg = new QFileDialog(this, ui::text(store::texts::OpenArchiveTitle));
+    OpnDlg->setObjectName("OpnDlg");
+    OpnDlg->setAcceptMode(QFileDialog::AcceptOpen);
+    OpnDlg->setFileMode(QFileDialog::ExistingFile);
+    OpnDlg->setNameFilter(ui::text(store::texts::OpenArchiveFilter));
+    OpnDlg->setDefaultSuffix("dbs");
+    OpnDlg->setOptions(QFileDialog::DontUseNativeDialog);
+    ExecFileDialog = [](QFileDialog* d) {
+        return d->exec() == QDialog::Accepted ? d->selectedFiles().value(0) : QString();
+    };
+
     auto* grid = new QGridLayout(p);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->addWidget(GBPathDB, 0, 0);
@@ -314,6 +328,10 @@ void TFMain::buildAdminPage() {
     connect(DTP3, &QDateEdit::dateChanged, this, &TFMain::DTP3Change);
     connect(DTP4, &QDateEdit::dateChanged, this, &TFMain::DTP4Change);
     connect(BDelEvents, &QToolButton::clicked, this, &TFMain::BDelEventsClick);
+    connect(DTP5, &QDateEdit::dateChanged, this, &TFMain::DTP5Change);
+    connect(DTP6, &QDateEdit::dateChanged, this, &TFMain::DTP5Change);
+    connect(BToArchive, &QToolButton::clicked, this, &TFMain::BToArchiveClick);
+    connect(BFromArchive, &QToolButton::clicked, this, &TFMain::BFromArchiveClick);
 }
 
 } // namespace kordan

@@ -1,0 +1,69 @@
+// The event query: the run button lists the events as a day-by-hour table.
+#include "app/Prompt.h"
+#include "store/EventQuery.h"
+#include "store/Register.h"
+#include "store/StoreTexts.h"
+#include "window/TFMain.h"
+#include "window/TFWait.h"
+#include "window/Widgets.h"
+#include "window/Windows.h"
+#include "window/store/EventGrid.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace kordan {
+
+void TFMain::BGetSelectClick() {
+    BGetSelect->setEnabled(false);
+    BPrnSelect->setEnabled(false);
+    BExptSelect->setEnabled(false);
+
+    store::EventQuery query;
+    std::tie(query.first, query.last) = store::queryDays(
+        RBSelect3Days->isChecked(), StoreClock().date(), DTP1->date(), DTP2->date());
+    if (RBSelectERDOne->isChecked())
+        query.erd = store::erdNumberFor(*ErdRegister, CBSelectERD->currentText());
+    query.order =
+        RBGroupByLocation->isChecked() ? store::MarkOrder::Location : store::MarkOrder::Number;
+
+    auto* grid = qobject_cast<store::EventGrid*>(ASGEvents);
+    ASGEvents->hide();
+    if (FWait)
+        FWait->start(ui::text(store::texts::QueryWaitCaption),
+                     ui::text(store::texts::QueryWaitText), 2);
+    grid->clearTable();
+    EventsTable.reset();
+
+    std::optional<store::EventQueryResult> result;
+    if (S.Db) {
+        result = store::queryEvents(*S.Db, query, FWait);
+        S.DbResult = result->code;
+        grid->showTable(result->table);
+        EventsTable = std::make_shared<const store::EventTable>(std::move(result->table));
+    }
+
+    if (FWait)
+        FWait->finish();
+    ASGEvents->show();
+    BGetSelect->setEnabled(CheckParamsForSelect());
+    const bool listed = EventsTable && EventsTable->hasEvents();
+    BPrnSelect->setEnabled(listed);
+    BExptSelect->setEnabled(listed);
+
+    if (!result)
+        return;
+    const QString caption = ui::text(store::texts::DatabaseCaption);
+    if (!result->prepared)
+        prompt.error(ui::text(store::texts::QueryPrepareFailed), caption);
+    // A table that lacks events must not pass for the whole answer.
+    if (result->stepFailed)
+        prompt.warning(ui::text(store::texts::QueryReadFailed).arg(result->error), caption);
+    if (result->unreadable > 0)
+        prompt.warning(ui::text(store::texts::QueryUnreadableTimes).arg(result->unreadable),
+                       caption);
+}
+
+} // namespace kordan

@@ -1,0 +1,272 @@
+#include "StoreWindow.h"
+#include "store/Database.h"
+#include "window/TFMain.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+#include <functional>
+#include <sqlite3.h>
+
+namespace kordan::test {
+namespace {
+
+using Rows = std::vector<std::vector<QByteArray>>;
+
+const char* const AllEvents = "SELECT * FROM events ORDER BY 1,2,3,4";
+const QString Name = "0097761600-31-12-2012-15-01-2013.dbs";
+
+const std::vector<FixtureEvent> Events = {
+    {"000001", "00000001", "31.12.2012", "23:59"}, {"000001", "00000001", "01.01.2013", "00:00"},
+    {"000001", "00000002", "15.01.2013", "12:00"}, {"000002", "00000001", "31.01.2013", "08:30"},
+    {"000002", "00000001", "01.02.2013", "08:30"},
+};
+
+const QString UnloadFailed = u("Не удалось выгрузить события из хранилища в архив.\r\n"
+                               "Перезапустите программу и выполните операцию еще раз.");
+const QString LoadFailed = u("Не удалось загрузить события в хранилище из архива.\r\n"
+                             "Перезапустите программу и выполните операцию еще раз.");
+
+class MainArchiveTest : public StoreWindowTest {
+protected:
+    void SetUp() override {
+        StoreWindowTest::SetUp();
+        begin(dir.path());
+    }
+
+    // The program in folder, its store made there with the events, the range set.
+    void begin(const QString& folder) {
+        ws.reset();
+        QFile::remove(folder + "/kordan.dbs");
+        makeStore(folder + "/kordan.dbs", {{"00000001", "a"}}, {{"000001", "b"}}, Events);
+        ws = std::make_unique<WindowSet>(state, prompt, folder);
+        FMain->OpenBase(true);
+        takeBoxes();
+        FMain->StoreClock = [] {
+            return QDateTime(QDate(2013, 2, 5), QTime(12, 0));
+        };
+        FMain->DTP5->setDate(QDate(2012, 12, 31));
+        FMain->DTP6->setDate(QDate(2013, 1, 15));
+        before = events();
+    }
+
+    // The load dialog answers with file; what it showed is kept.
+    void answerOpen(const QString& file) {
+        FMain->ExecFileDialog = [this, file](QFileDialog* d) {
+            dialogTitle = d->windowTitle();
+            dialogFilters = d->nameFilters();
+            dialogSuffix = d->defaultSuffix();
+            dialogFolder = d->directory().absolutePath();
+            auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+            dialogName = name ? name->text() : "(none)";
+            return file;
+        };
+    }
+
+    Rows events() { return RawDb(state.ExeDir + "kordan.dbs").rows(AllEvents); }
+    QStringList archives() const {
+        return QDir(state.ExeDir).entryList({"*.dbs*"}, QDir::Files, QDir::Name);
+    }
+
+    Rows before;
+    QString dialogTitle, dialogSuffix, dialogFolder, dialogName;
+    QStringList dialogFilters;
+};
+
+TEST_F(MainArchiveTest, ButtonsFollowTheRangeAndTheMainStore) {
+    EXPECT_TRUE(FMain->BToArchive->isEnabled());
+    EXPECT_TRUE(FMain->BFromArchive->isEnabled());
+    FMain->DTP5->setDate(QDate(2013, 1, 16));
+    EXPECT_FALSE(FMain->BToArchive->isEnabled());
+    EXPECT_FALSE(FMain->BFromArchive->isEnabled());
+    FMain->DTP6->setDate(QDate(2013, 1, 16));
+    EXPECT_TRUE(FMain->BToArchive->isEnabled());
+    EXPECT_TRUE(FMain->BFromArchive->isEnabled());
+    state.MainStoreOpen = false;
+    state.OtherStoreOpen = true;
+    FMain->DTP5Change();
+    EXPECT_FALSE(FMain->BToArchive->isEnabled());
+    EXPECT_FALSE(FMain->BFromArchive->isEnabled());
+}
+
+TEST_F(MainArchiveTest, UnloadThenLoadThroughTheButtons) {
+    FMain->BToArchive->click();
+    std::vector<Box> boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Kind::Information);
+    EXPECT_EQ(boxes[0].text, u("События успешно выгружены из хранилища в архив."));
+    EXPECT_EQ(boxes[0].caption, u("Сообщение"));
+    EXPECT_EQ(archives(), QStringList({Name, "kordan.dbs"}));
+    EXPECT_EQ(events().size(), 2u);
+    EXPECT_EQ(RawDb(dir.file(Name)).rows(AllEvents).size(), 3u);
+    EXPECT_EQ(FMain->LFirstDate->text(), "31.01.2013"); // the facts are read again
+
+    // A cancelled dialog does nothing.
+    answerOpen({});
+    FMain->BFromArchive->click();
+    EXPECT_TRUE(takeBoxes().empty());
+    EXPECT_TRUE(QFileInfo::exists(dir.file(Name)));
+
+    answerOpen(dir.file(Name));
+    FMain->OpnDlg->findChild<QLineEdit*>("fileNameEdit")->setText("kordan.dbs"); // chosen before
+    FMain->BFromArchive->click();
+    EXPECT_EQ(dialogName, "");
+    EXPECT_EQ(dialogTitle, u("Загрузить события из архива"));
+    EXPECT_EQ(dialogFilters, QStringList({u("Архивный файл БД (*.dbs)")}));
+    EXPECT_EQ(dialogSuffix, "dbs");
+    EXPECT_EQ(dialogFolder, QDir(dir.path()).absolutePath());
+    boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Kind::Information);
+    EXPECT_EQ(boxes[0].text, u("События успешно загружены в хранилище из архива."));
+    EXPECT_EQ(boxes[0].caption, u("Сообщение"));
+    EXPECT_EQ(archives(), QStringList({"kordan.dbs"}));
+    EXPECT_EQ(events(), before);
+    EXPECT_EQ(FMain->LFirstDate->text(), "31.12.2012");
+}
+
+TEST_F(MainArchiveTest, EveryFailureHasItsBoxAndLosesNothing) {
+    TempDir other;
+    const struct {
+        const char* name;
+        bool load;
+        std::function<QString()> arrange; // the file to load
+        QString text;
+        QString caption;
+    } cases[] = {
+        {"no folder to create the archive in",
+         false,
+         [&] {
+             state.ExeDir = dir.file("gone/");
+             return QString();
+         },
+         {},
+         u("Ошибка создания архивного файла")},
+        {"attach", false,
+         [&] {
+             sqlite3_limit(state.Db->handle(), SQLITE_LIMIT_ATTACHED, 0);
+             return QString();
+         },
+         UnloadFailed, u("Ошибка [ATTACH]")},
+        {"create table", false,
+         [&] {
+             state.Db->exec("PRAGMA query_only=1;");
+             return QString();
+         },
+         UnloadFailed, u("Ошибка [CREATE TABLE]")},
+        {"copy", false,
+         [&] {
+             state.Db->exec("ALTER TABLE events RENAME TO old;"
+                            "CREATE TABLE events(event_erd, event_mark, event_date, event_time);"
+                            "INSERT INTO events SELECT * FROM old; DROP TABLE old;"
+                            "INSERT INTO events VALUES('000001','00000001','01.01.2013','00:00');");
+             before = events();
+             return QString();
+         },
+         u("Не удалось выгрузить события в архив.\r\nПерезапустите программу и выполните "
+           "операцию еще раз."),
+         u("Ошибка")},
+        {"delete", false,
+         [&] {
+             state.Db->exec("CREATE TRIGGER keep BEFORE DELETE ON events BEGIN "
+                            "SELECT RAISE(ABORT,'kept'); END;");
+             return QString();
+         },
+         u("Не удалось выгрузить события из хранилища.\r\nПерезапустите программу и выполните "
+           "операцию еще раз."),
+         u("Ошибка")},
+        {"missing file", true, [&] { return other.file("none.dbs"); },
+         u("Невозможно выполнить операцию.\r\nФайл не существует."), u("Ошибка")},
+        {"the main store by another path", true,
+         [&] {
+             QFile::link(mainPath(), other.file("store.dbs"));
+             return other.file("store.dbs");
+         },
+         u("Невозможно выполнить операцию.\r\nВыбранный файл является основным хранилищем "
+           "системы."),
+         u("Ошибка")},
+        {"not a database", true, [&] { return other.write("junk.dbs", QByteArray(2048, 'j')); },
+         LoadFailed, u("Ошибка [ATTACH]")},
+        {"no events table", true, [&] { return other.write("empty.dbs", {}); }, LoadFailed,
+         u("Ошибка")},
+        {"events partly in the store", true,
+         [&] {
+             makeStore(other.file("partly.dbs"), {}, {},
+                       {{"000009", "00000009", "05.05.2011", "05:05"}, Events[2]});
+             RawDb(other.file("partly.dbs")).exec("DROP TABLE marks; DROP TABLE erd;");
+             return other.file("partly.dbs");
+         },
+         LoadFailed, u("Ошибка")},
+        {"another installation's store", true,
+         [&] {
+             makeStore(other.file("kordan.dbs"), {{"00000009", "x"}}, {},
+                       {{"000009", "00000009", "05.05.2011", "05:05"}});
+             return other.file("kordan.dbs");
+         },
+         u("Невозможно выполнить операцию.\r\nВыбранный файл не является архивом событий: "
+           "кроме событий в нем хранятся другие данные. Файл не изменен."),
+         u("Ошибка")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin(dir.path());
+        const QString file = c.arrange();
+        const QByteArray bytes = c.load ? fileBytes(file) : QByteArray();
+        if (c.load) {
+            answerOpen(file);
+            FMain->BFromArchive->click();
+        } else {
+            FMain->BToArchive->click();
+        }
+        const std::vector<Box> boxes = takeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].kind, Kind::Error);
+        if (!c.text.isEmpty())
+            EXPECT_EQ(boxes[0].text, c.text);
+        else
+            EXPECT_FALSE(boxes[0].text.isEmpty());
+        EXPECT_EQ(boxes[0].caption, c.caption);
+        state.ExeDir = dir.path() + "/";
+        EXPECT_EQ(events(), before);
+        EXPECT_EQ(archives(), QStringList({"kordan.dbs"}));
+        if (c.load) {
+            EXPECT_EQ(fileBytes(file), bytes);
+        }
+    }
+}
+
+TEST_F(MainArchiveTest, ApostrophesSpacesAndCyrillicInTheProgramAndStoreFolders) {
+    const QString odd = dir.path() + u("/it's the 'Кордан' folder");
+    ASSERT_TRUE(QDir().mkpath(odd));
+    begin(odd);
+    ASSERT_TRUE(state.MainStoreOpen);
+    FMain->BToArchive->click();
+    EXPECT_EQ(takeBoxes().at(0).kind, Kind::Information);
+    ASSERT_TRUE(QFileInfo::exists(odd + "/" + Name));
+    answerOpen(odd + "/" + Name);
+    FMain->BFromArchive->click();
+    EXPECT_EQ(takeBoxes().at(0).kind, Kind::Information);
+    EXPECT_EQ(events(), before);
+    EXPECT_FALSE(QFileInfo::exists(odd + "/" + Name));
+
+    // The other store in such a folder opens too.
+    const QString otherFolder = dir.path() + u("/другой 'склад' данных");
+    ASSERT_TRUE(QDir().mkpath(otherFolder));
+    makeStore(otherFolder + "/kordan.dbs", {{"00000009", "x"}}, {}, {});
+    state.StoragePath = otherFolder;
+    FMain->RBSetPathDB->setChecked(true);
+    const std::vector<Box> boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u("Удаленное хранилище успешно подключено."));
+    EXPECT_TRUE(state.OtherStoreOpen);
+    EXPECT_EQ(gridColumn("ASGMarks", 1), QStringList({"00000009"}));
+}
+
+} // namespace
+} // namespace kordan::test
