@@ -11,6 +11,8 @@
 #include "window/Windows.h"
 #include "window/link/TFPort.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -22,6 +24,38 @@ namespace kordan {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Passes every call on to the adapter, noting what the port label had painted when each
+// session start came.
+class PaintWatch : public link::OneWireLibrary, public QObject {
+public:
+    explicit PaintWatch(link::OneWireLibrary& inner) : inner_(inner) {
+        FMain->LPortName->installEventFilter(this);
+    }
+    int32_t startSession(int port) override {
+        paintedAtStart << painted;
+        return inner_.startSession(port);
+    }
+    void endSession(int32_t h) override { inner_.endSession(h); }
+    int16_t setup(int32_t h) override { return inner_.setup(h); }
+    int16_t touchReset(int32_t h) override { return inner_.touchReset(h); }
+    int16_t first(int32_t h, link::SearchState& s) override { return inner_.first(h, s); }
+    int16_t readRom(int32_t h, link::SearchState& s, std::array<int16_t, 8>& rom) override {
+        return inner_.readRom(h, s, rom);
+    }
+    int16_t block(int32_t h, uint8_t* b, int16_t n) override { return inner_.block(h, b, n); }
+
+    QStringList paintedAtStart;
+
+private:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            painted = FMain->LPortName->text();
+        return false;
+    }
+    link::OneWireLibrary& inner_;
+    QString painted;
+};
 
 struct Detection : ::testing::Test {
     void SetUp() override {
@@ -78,7 +112,15 @@ TEST_F(Detection, TheAdapterWithADeviceIsChosen) {
         auto l = b->lock();
         lineB.emplace<sim::DS1990A>(0x1234ull);
     }
+    // On screen, so that the label is painted.
+    PaintWatch watch(*adapter);
+    FMain->Lib = &watch;
+    FMain->show();
+    QCoreApplication::processEvents();
     detect();
+    FMain->Lib = adapter.get();
+    // "Поиск..." was on the screen before the first port was opened.
+    EXPECT_EQ(watch.paintedAtStart, QStringList({"Поиск...", "Поиск...", "Поиск..."}));
     EXPECT_FALSE(state.PortManual);
     EXPECT_EQ(state.PortNames, QStringList({"COM1", "COM5", "COM6"}));
     EXPECT_EQ(state.PortIndex, 2);

@@ -99,7 +99,7 @@ TEST_F(Window, DoSessionErrorGoesThroughTheErrorTexts) {
     EXPECT_FALSE(w->DoSession());
     EXPECT_EQ(w->LPortStatus->text(),
               "SessionError : Нет доступа к порту: добавьте пользователя в группу dialout и "
-              "войдите в систему заново");
+              "войдите заново");
     EXPECT_TRUE(red());
     expectDevice(true);
 }
