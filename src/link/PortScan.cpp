@@ -31,6 +31,15 @@ std::optional<fs::path> resolved(const fs::path& p) {
     return r;
 }
 
+// The entries of a folder; none when it cannot be read.
+std::vector<fs::path> entries(const fs::path& dir) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        out.push_back(it->path());
+    return out;
+}
+
 bool isUnder(const fs::path& p, const fs::path& root) {
     auto [rootEnd, pEnd] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
     return rootEnd == root.end();
@@ -96,10 +105,7 @@ std::string stableLinkTo(const fs::path& node, const fs::path& devRoot) {
     const auto target = resolved(node);
     if (!target)
         return {};
-    std::vector<fs::path> links;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(devRoot / "serial" / "by-id", ec))
-        links.push_back(e.path());
+    std::vector<fs::path> links = entries(devRoot / "serial" / "by-id");
     std::sort(links.begin(), links.end());
     for (const auto& link : links)
         if (resolved(link) == target)
@@ -134,19 +140,18 @@ std::vector<FoundPort> scanSerialPorts(const SystemRoots& roots) {
     const auto sysRoot = resolved(roots.sys);
     if (!sysRoot)
         return found;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(roots.sys / "class" / "tty", ec)) {
+    for (const fs::path& entry : entries(roots.sys / "class" / "tty")) {
         // Virtual terminals, pseudo-terminals and the console have no device behind them.
-        const auto device = resolved(entry.path() / "device");
+        const auto device = resolved(entry / "device");
         if (!device)
             continue;
         FoundPort port;
-        port.name = entry.path().filename().string();
+        port.name = entry.filename().string();
         bool usb = false;
         classify(*device, *sysRoot, port, usb);
         if (usb)
             port.kind = SerialKind::Usb;
-        else if (port.pnpId.empty() && uartType(entry.path()) == 0)
+        else if (port.pnpId.empty() && uartType(entry) == 0)
             continue; // a legacy ttyS the kernel keeps without a UART behind it
         port.stableLink = stableLinkTo(roots.dev / port.name, roots.dev);
         found.push_back(std::move(port));
