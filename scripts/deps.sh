@@ -11,6 +11,7 @@ PACKAGES=(
     tango-icon-theme fonts-dejavu-core
     qt6-translations-l10n
     xvfb xauth
+    dpkg-dev desktop-file-utils
     tzdata
 )
 

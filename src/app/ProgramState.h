@@ -37,7 +37,11 @@ constexpr int Size = 45;
 // Initial values are those before the main window is created; FormCreate sets the rest.
 struct ProgramState {
     // Port and session
+    // The folder of the settings, the store, the archives and the DSD images: the program's
+    // own folder, or the user's data folder for an installed program (app/DataFolder.h).
     QString ExeDir;
+    // The folder of the program file, where its own files (erc.txt) are looked up.
+    QString ProgramDir;
     bool PortManual = false;
     int32_t PortIndex = 0;
     QStringList PortNames;

@@ -2,6 +2,7 @@
 
 #include "app/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace kordan::link {
@@ -23,8 +24,15 @@ QString errorSectionName(int group) {
     }
 }
 
-QString errorFilePath(const QString& exeDir) {
-    return exeDir + QStringLiteral("erc.txt");
+QString errorFilePath(const QString& exeDir, const QString& programDir) {
+    const QString own = exeDir + QStringLiteral("erc.txt");
+    if (programDir.isEmpty() || QFile::exists(own))
+        return own;
+    for (const QString& p : {programDir + QStringLiteral("erc.txt"),
+                             programDir + QStringLiteral("../share/kordan/erc.txt")})
+        if (QFile::exists(p))
+            return QDir::cleanPath(p);
+    return own;
 }
 
 QString errorStatusText(const QString& errorFile, int group, int16_t number) {

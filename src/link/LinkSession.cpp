@@ -9,7 +9,7 @@ namespace {
 LinkStep errorStep(const ProgramState& state, int group, int16_t number) {
     LinkStep step;
     step.red = true;
-    step.text = errorStatusText(errorFilePath(state.ExeDir), group, number);
+    step.text = errorStatusText(errorFilePath(state.ExeDir, state.ProgramDir), group, number);
     return step;
 }
 
@@ -31,6 +31,12 @@ LinkStep okStep() {
 
 QString portUnavailableText() {
     return QStringLiteral("Ошибка открытия порта. Порт недоступен");
+}
+
+QString portWithoutNumberText(const QString& name) {
+    return QStringLiteral("Порту %1 не назначен номер COM: назначьте его в разделе [Ports] "
+                          "файла kordan.ini")
+        .arg(name);
 }
 
 std::optional<QString> setupFailureText(int16_t result) {
@@ -87,6 +93,10 @@ LinkStep startSession(OneWireLibrary* lib, ProgramState& state) {
         return okStep();
     if (state.SessionHandle < 0)
         return errorStep(state, SessionErrors, int16_t(state.SessionHandle & 0xFFFF));
+    // A port found under its kernel's name only: say how to give it a number.
+    if (*port == 0 && !state.PortManual && state.PortIndex < state.PortNames.size() &&
+        !state.PortNames[state.PortIndex].startsWith(QLatin1String("COM")))
+        return failureStep(portWithoutNumberText(state.PortNames[state.PortIndex]));
     return failureStep(portUnavailableText());
 }
 

@@ -37,6 +37,8 @@ LinkStep resetBus(OneWireLibrary* lib, const ProgramState& state);
 std::optional<QString> setupFailureText(int16_t result);
 std::optional<QString> resetFailureText(int16_t result);
 QString portUnavailableText();
+// For a detected port that no COM number leads to (it goes by the kernel's name).
+QString portWithoutNumberText(const QString& name);
 
 // The ROM bytes in transmission order from the two halves of a ROM number.
 std::array<uint8_t, 8> romBytes(uint32_t low, uint32_t high);

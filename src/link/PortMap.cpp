@@ -58,4 +58,8 @@ void PortMap::setPath(int com, const std::string& path) {
         paths_[size_t(com - 1)] = path;
 }
 
+bool PortMap::overridden(int com) const {
+    return inRange(com) && paths_[size_t(com - 1)] != defaultPath(com);
+}
+
 } // namespace kordan::link

@@ -33,6 +33,8 @@ public:
     // The device path of COM com, or nothing when com lies outside 1 to 16.
     std::optional<std::string> path(int com) const;
     void setPath(int com, const std::string& path);
+    // The port leads elsewhere than its default.
+    bool overridden(int com) const;
 
 private:
     std::array<std::string, LastPort> paths_;

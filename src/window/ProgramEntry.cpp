@@ -93,6 +93,13 @@ int runProgram(int argc, char** argv) {
         prompt.setOwner(FMain);
         link::SerialAdapter adapter(link::PortMap::fromFile(state.ExeDir + SettingsFileName));
         FMain->Lib = &adapter;
+        FMain->UsePortMap = [&adapter](const link::PortMap& map) {
+            adapter.setPortMap(map);
+        };
+        // For trials without the hardware: serial ports are looked for in a folder laid out
+        // like the system's sys/ and dev/.
+        if (const QByteArray root = qgetenv("KORDAN_SYSTEM_ROOT"); !root.isEmpty())
+            FMain->SystemRoot = QString::fromLocal8Bit(root);
         FMain->show();
         return app.exec();
     } catch (const std::exception& ex) {

@@ -1,5 +1,6 @@
 #include "window/TFMain.h"
 
+#include "app/DataFolder.h"
 #include "app/Prompt.h"
 #include "app/Settings.h"
 #include "app/VersionInfo.h"
@@ -89,7 +90,8 @@ void TFMain::FormCreate() {
     S.PortNames.clear();
     const QString dir =
         programDir_.isEmpty() ? QCoreApplication::applicationDirPath() : programDir_;
-    S.ExeDir = QDir::cleanPath(dir) + QDir::separator();
+    S.ProgramDir = QDir::cleanPath(dir) + QDir::separator();
+    S.ExeDir = dataFolder(dir, userDataFolder()) + QDir::separator();
     S.PortManual = true;
     S.PortIndex = -1;
     S.ClockEpoch = QDateTime(QDate(2010, 1, 1), QTime(0, 0));

@@ -28,7 +28,8 @@ namespace kordan {
 
 namespace link {
 class OneWireLibrary;
-}
+class PortMap;
+} // namespace link
 namespace dsd {
 class DeviceDsdMemory;
 }
@@ -92,6 +93,12 @@ public:
     void BPortClick();
     // Applies what the port dialog holds after the user confirmed it.
     void ApplyPortChoice();
+    // Port detection looks for serial ports in SystemRoot's sys/ and dev/ ("/" on a real
+    // system; tests and trials give a folder laid out like it).
+    QString SystemRoot = QStringLiteral("/");
+    // Told the port map that detection named the ports by, so that the adapter library
+    // opens the same ports.
+    std::function<void(const link::PortMap&)> UsePortMap;
 
     // ---- Device memory access (src/devices/MainDevices.cpp) ----
     // The device addressed is the one whose ROM bytes DeviceBuffer holds, on SessionHandle.

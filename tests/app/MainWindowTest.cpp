@@ -155,8 +155,9 @@ TEST(MainWindow, HandGivenPortStartsThePollOnce) {
     EXPECT_FALSE(FMain->Tmr->isActive());
 }
 
-TEST(MainWindow, AutomaticPortFindsNoneWithoutPortListing) {
+TEST(MainWindow, AutomaticPortFindsNoneOnAComputerWithoutSerialPorts) {
     Program p("[Port]\nIndex=7\nHandle=0\n", true);
+    FMain->SystemRoot = p.dir.path(); // no sys/ in it
     FMain->LPortStatus->setText("old");
     FMain->FormActivate();
     EXPECT_FALSE(p.state.PortManual);

@@ -93,6 +93,11 @@ TEST_F(Link, SessionStartResults) {
     state.PortIndex = 0;
     int before = calls.count(sim::LibraryCall::StartSession);
     EXPECT_EQ(startSession(&calls, state).text, portUnavailableText());
+    // A detected port that goes by the kernel's name: the text says how to give it a number.
+    state.PortNames = {"ttyS4"};
+    EXPECT_EQ(startSession(&calls, state).text,
+              "Порту ttyS4 не назначен номер COM: назначьте его в разделе [Ports] файла "
+              "kordan.ini");
     EXPECT_EQ(calls.count(sim::LibraryCall::StartSession), before);
 }
 

@@ -98,7 +98,8 @@ TEST_F(Window, DoSessionErrorGoesThroughTheErrorTexts) {
     bus->force(sim::LibraryCall::StartSession, link::errc::PortAccessDenied);
     EXPECT_FALSE(w->DoSession());
     EXPECT_EQ(w->LPortStatus->text(),
-              "SessionError : Нет прав доступа к порту (пользователь не входит в группу dialout)");
+              "SessionError : Нет доступа к порту: добавьте пользователя в группу dialout и "
+              "войдите заново");
     EXPECT_TRUE(red());
     expectDevice(true);
 }

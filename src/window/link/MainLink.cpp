@@ -50,7 +50,8 @@ bool TFMain::DoReset() {
 }
 
 void TFMain::ShowErrorStatus(int16_t Group, int16_t Number) {
-    LPortStatus->setText(link::errorStatusText(link::errorFilePath(S.ExeDir), Group, Number));
+    LPortStatus->setText(
+        link::errorStatusText(link::errorFilePath(S.ExeDir, S.ProgramDir), Group, Number));
     SetPortStatusRed(true);
 }
 

@@ -1,5 +1,8 @@
-// The port button of the main window: choose the adapter's port by hand, or switch it off.
+// The port button of the main window and the port detection: detect the adapter's port,
+// choose it by hand, or switch it off.
+#include "app/Settings.h"
 #include "link/OneWireLibrary.h"
+#include "link/PortDetect.h"
 #include "window/TFMain.h"
 #include "window/Widgets.h"
 #include "window/Windows.h"
@@ -14,19 +17,52 @@
 
 namespace kordan {
 
+namespace {
+
+// The rating runs the main window's own link steps, so the status line shows each outcome.
+class WindowRatingSteps : public link::PortRatingSteps {
+public:
+    explicit WindowRatingSteps(TFMain& w) : w_(w) {}
+    bool doSession() override { return w_.DoSession(); }
+    bool doSetup() override { return w_.DoSetup(); }
+    bool doReset() override { return w_.DoReset(); }
+    void endSession() override {
+        if (w_.Lib)
+            w_.Lib->endSession(w_.S.SessionHandle);
+    }
+
+private:
+    TFMain& w_;
+};
+
+} // namespace
+
 void TFMain::BPortClick() {
     if (FPort->exec() != QDialog::Accepted)
         return;
     ApplyPortChoice();
 }
 
-// This build lists no serial ports, so a detection finds none and the poll stays off until
-// the user gives the port by hand.
 void TFMain::FindPorts() {
     S.PortNames.clear();
-    LPortName->setText(ui::text("Не найден"));
-    LPortStatus->clear();
-    S.PortIndex = -1;
+    const QString ini = S.ExeDir + SettingsFileName;
+    const auto roots = link::SystemRoots::under(SystemRoot.toStdString());
+    const link::NamedPorts ports =
+        link::namePorts(link::scanSerialPorts(roots), link::PortMap::fromFile(ini), roots);
+    link::savePins(ini, ports.pins); // kept for this run even when the file is read-only
+    if (UsePortMap)
+        UsePortMap(ports.map);
+    S.PortNames = ports.names;
+    if (S.PortNames.isEmpty()) {
+        LPortName->setText(ui::text("Не найден"));
+        LPortStatus->clear();
+        S.PortIndex = -1;
+        return;
+    }
+    WindowRatingSteps steps(*this);
+    link::choosePort(S, steps);
+    LPortName->setText(S.PortNames[S.PortIndex]);
+    Tmr->start();
 }
 
 void TFMain::ApplyPortChoice() {

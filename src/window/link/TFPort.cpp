@@ -17,8 +17,6 @@ TFPort::TFPort(QWidget* parent) : QDialog(parent) {
     RBAuto = ui::radioButton(GBPort, "RBAuto", ui::text("Определить автоматически"));
     RBAuto->move(16, 24);
     RBAuto->setChecked(true);
-    // Ports are not detected in this build: the choice is by hand or off.
-    RBAuto->setEnabled(false);
     RBHandle = ui::radioButton(GBPort, "RBHandle", ui::text("Задать номер вручную:"));
     RBHandle->move(16, 56);
     EPortIndex = new QLineEdit(GBPort);
