@@ -17,7 +17,11 @@ InstanceLock::Result InstanceLock::acquire(const QString& dir) {
     if (!QDir().mkpath(dir))
         return Result::Failed;
     const QByteArray path = QDir(dir).filePath(fileName()).toLocal8Bit();
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Whoever may write the data folder may run the program on it; a lock file made by
+    // another user may be only readable, and a lock on it works just as well.
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return Result::Failed;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -35,13 +39,6 @@ void InstanceLock::release() {
         ::close(fd_);
         fd_ = -1;
     }
-}
-
-QString InstanceLock::defaultDir() {
-    QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(QString::fromLocal8Bit(runtime)).exists())
-        return QString::fromLocal8Bit(runtime);
-    return QDir::tempPath();
 }
 
 } // namespace kordan

@@ -4,9 +4,9 @@
 
 namespace kordan {
 
-// Admits one running copy of the program: an exclusive lock on a file named after the
-// program's instance name, held for the whole run. The system drops the lock when the
-// process ends, however it ends, so a crashed copy never blocks the next start.
+// Admits one running copy of the program per data folder: an exclusive lock on a file named
+// after the program's instance name, beside the store, held for the whole run. The system drops the
+// lock when the process ends, however it ends, so a crashed copy never blocks the next start.
 class InstanceLock {
 public:
     enum class Result { Acquired, AlreadyRunning, Failed };
@@ -22,8 +22,6 @@ public:
     Result acquire(const QString& dir);
     void release();
 
-    // The user's runtime folder, or the temporary folder where there is none.
-    static QString defaultDir();
     static QString fileName() { return QString(Name) + ".lock"; }
 
 private:

@@ -1,5 +1,6 @@
 #include "window/ProgramEntry.h"
 
+#include "app/DataFolder.h"
 #include "app/InstanceLock.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
@@ -85,7 +86,9 @@ int runProgram(int argc, char** argv) {
 
         QtPrompt prompt;
         InstanceLock lock;
-        if (!admitThisCopy(lock, InstanceLock::defaultDir(), prompt))
+        // One running program per data folder: its settings and its store.
+        const QString data = dataFolder(QCoreApplication::applicationDirPath(), userDataFolder());
+        if (!admitThisCopy(lock, data, prompt))
             return 1;
 
         ProgramState state;

@@ -56,12 +56,13 @@ TEST(SingleInstance, LockThatCannotBeCreatedIsACriticalError) {
 
 TEST(SingleInstance, TheProgramHoldsTheLockWhileItRuns) {
     test::TempDir dir;
-    // The program keeps its files beside itself: run a copy in the scratch folder.
+    // The program keeps its files, and its lock, beside itself: run a copy in the scratch
+    // folder and look for the lock there.
     const QString exe = dir.file("kordan");
     ASSERT_TRUE(QFile::copy(KORDAN_PROGRAM, exe));
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", dir.path());
+    env.remove("XDG_RUNTIME_DIR");
     env.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(env);
     program.start(exe, {});
