@@ -1,6 +1,7 @@
 #include "StoreWindow.h"
 #include "store/Register.h"
 #include "store/RegisterUpdate.h"
+#include "support/QtPrinters.h"
 #include "window/TFMain.h"
 #include "window/store/RegisterGrid.h"
 
@@ -309,6 +310,41 @@ TEST_F(MainRegistersTest, TextColumnTakesTheGridWidthLess180) {
         EXPECT_EQ(FMain->ASGMarks->columnWidth(2), FMain->ASGMarks->width() - 180);
         EXPECT_EQ(FMain->ASGMarks->columnWidth(1), 120);
     }
+}
+
+// The ERD list reads in Russian alphabetical order, letter case ignored and ё beside е, on
+// machines in the C locale as in the Russian one, and a new ERD goes into its place.
+TEST(ErdListOrder, AlphabeticalInEveryLocale) {
+    for (const char* name : {"C", "ru_RU"}) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        TempDir dir;
+        // Zebra, apple, Анна, Ежов, бригада 1, ёлка (Windows-1251)
+        makeStore(dir.file("kordan.dbs"), {},
+                  {{"000001", "Zebra"},
+                   {"000002", "apple"},
+                   {"000003", "\xC0\xED\xED\xE0"},
+                   {"000004", "\xC5\xE6\xEE\xE2"},
+                   {"000005", "\xE1\xF0\xE8\xE3\xE0\xE4\xE0 1"},
+                   {"000006", "\xB8\xEB\xEA\xE0"}});
+        ProgramState state;
+        RecordingPrompt prompt;
+        WindowSet ws(state, prompt, dir.path());
+        ASSERT_TRUE(FMain->OpenBase(true));
+        auto list = [] {
+            QStringList items;
+            for (int i = 0; i < FMain->CBSelectERD->count(); ++i)
+                items << FMain->CBSelectERD->itemText(i);
+            return items;
+        };
+        // Russian order: Cyrillic names first, then Latin ones.
+        EXPECT_EQ(list(),
+                  QStringList({u("Анна"), u("бригада 1"), u("Ежов"), u("ёлка"), "apple", "Zebra"}));
+        ASSERT_EQ(store::updateRegister(*state.Db, *FMain->ErdRegister, {"00000A"}).added, 1);
+        EXPECT_EQ(list(), QStringList({u("Анна"), u("бригада 1"), u("Ежов"), u("ёлка"),
+                                       u("ПРС 00000A"), "apple", "Zebra"}));
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 } // namespace

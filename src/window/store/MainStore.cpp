@@ -25,9 +25,11 @@ namespace kordan {
 
 namespace {
 
+// The ERD list in Russian alphabetical order, letter case ignored, whatever the machine's
+// locale: one comparison for sorting and for placing a new ERD.
 QCollator& listOrder() {
     static QCollator c = [] {
-        QCollator collator;
+        QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         return collator;
     }();
@@ -164,23 +166,13 @@ void TFMain::registerChanged(store::Register* reg, int change, int row) {
 }
 
 void TFMain::fillErdList() {
-    struct Item {
-        QString label;
-        QCollatorSortKey key;
-    };
-    std::vector<Item> items;
-    items.reserve(size_t(ErdRegister->size()));
-    for (int i = 0; i < ErdRegister->size(); ++i) {
-        QString label = ErdRegister->label(i);
-        QCollatorSortKey key = listOrder().sortKey(label);
-        items.push_back({std::move(label), std::move(key)});
-    }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Item& a, const Item& b) { return a.key.compare(b.key) < 0; });
     QStringList labels;
-    labels.reserve(qsizetype(items.size()));
-    for (Item& i : items)
-        labels.push_back(std::move(i.label));
+    labels.reserve(ErdRegister->size());
+    for (int i = 0; i < ErdRegister->size(); ++i)
+        labels.push_back(ErdRegister->label(i));
+    std::stable_sort(labels.begin(), labels.end(), [](const QString& a, const QString& b) {
+        return listOrder().compare(a, b) < 0;
+    });
     CBSelectERD->clear();
     CBSelectERD->addItems(labels);
     CBSelectERD->setCurrentIndex(-1);
