@@ -14,6 +14,8 @@ namespace kordan::sim {
 SimWindow::SimWindow(ReaderSim& reader, const QString& link, QWidget* parent)
     : QWidget(parent), reader_(reader) {
     setWindowTitle(QString::fromUtf8("Симулятор считывателя"));
+    // The reader stands beside the program: keep it in sight over the program's window.
+    setWindowFlag(Qt::WindowStaysOnTopHint);
     auto* info = new QLabel(QString::fromUtf8("Адаптер: %1").arg(link), this);
     info->setTextInteractionFlags(Qt::TextSelectableByMouse);
     list_ = new QListWidget(this);
