@@ -95,7 +95,14 @@ void TFMain::buildBottomPanel() {
     LPortName->setAutoFillBackground(true);
     LPortName->setBackgroundRole(QPalette::Base);
     Label2 = ui::label(PPlug, "Label2", ui::text("Состояние:"));
-    LPortStatus = ui::label(PPlug, "LPortStatus", {}, true);
+    LPortStatus = new ui::FitLabel(PPlug);
+    LPortStatus->setObjectName("LPortStatus");
+    LPortStatus->setFont(Label1->font());
+    {
+        QFont bold = LPortStatus->font();
+        bold.setBold(true);
+        LPortStatus->setFont(bold);
+    }
     Label3 = ui::label(PPlug, "Label3", ui::text("Устройство:"));
     LDevice = ui::label(PPlug, "LDevice", {}, true);
     BInfo = ui::pictureButton(PPlug, "BInfo", ui::text("О программе"), "dialog-information");
@@ -166,8 +173,11 @@ void TFMain::buildClockPage() {
     LDTPC = ui::label(GBDTPC, "LDTPC", {}, true);
     for (auto [box, face, text] :
          {std::tuple{GBDTClock, PntBx1, LDTClock}, std::tuple{GBDTPC, PntBx2, LDTPC}}) {
+        // The face takes every pixel the title and the time leave: at the smallest window its
+        // radius is still the design's 56.
         auto* v = new QVBoxLayout(box);
-        v->setContentsMargins(8, 16, 8, 8);
+        v->setContentsMargins(4, 0, 4, 1);
+        v->setSpacing(0);
         v->addWidget(face, 1);
         v->addWidget(text);
         text->setAlignment(Qt::AlignCenter);

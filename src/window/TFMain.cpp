@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -200,9 +201,13 @@ void TFMain::FormResize() {
     GBDTClock->resize(w, GBDTClock->height());
     GBDTPC->setGeometry(w + 19, GBDTPC->y(), w, GBDTPC->height());
     if (outer.height() == 600) {
-        GBDTClock->resize(GBDTClock->width(), 153);
-        GBDTPC->resize(GBDTPC->width(), 153);
-        GBLogClock->setGeometry(GBLogClock->x(), 190, GBLogClock->width(), 148);
+        // The design's 153 pixels, or more where the desktop's title and time fonts leave the
+        // face less than the design's radius of 56; the log gives up what the faces take.
+        const int box = qMax(153, clockBoxHeight(56));
+        GBDTClock->resize(GBDTClock->width(), box);
+        GBDTPC->resize(GBDTPC->width(), box);
+        GBLogClock->setGeometry(GBLogClock->x(), 190 + box - 153, GBLogClock->width(),
+                                148 - (box - 153));
     } else {
         const int h = (GBSynchParams->y() - GBDTClock->y() - 12) / 2;
         GBDTClock->resize(GBDTClock->width(), h);
@@ -210,6 +215,13 @@ void TFMain::FormResize() {
         GBLogClock->setGeometry(GBLogClock->x(), h + 38, GBLogClock->width(), h);
     }
     update();
+}
+
+int TFMain::clockBoxHeight(int radius) const {
+    const QMargins box = GBDTClock->contentsMargins();
+    const QMargins inner = GBDTClock->layout()->contentsMargins();
+    return 2 * radius + 10 + box.top() + box.bottom() + inner.top() + inner.bottom() +
+           LDTClock->sizeHint().height();
 }
 
 void TFMain::BInfoClick() {

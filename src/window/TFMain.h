@@ -339,6 +339,8 @@ private:
     void buildAdminPage();
     QWidget* addPage(const char* name, const QString& caption);
     void placeClockPanel();
+    // The height of a clock box whose face has the given radius.
+    int clockBoxHeight(int radius) const;
     // DSD tab
     void connectDsdPage();
     bool DsdReady() const;

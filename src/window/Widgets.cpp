@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QStyle>
@@ -84,6 +85,23 @@ QToolButton* pictureButton(QWidget* parent, const char* objectName, const QStrin
     if (!hint.isEmpty())
         b->setToolTip(hint);
     return b;
+}
+
+QSize FitLabel::minimumSizeHint() const {
+    return QSize(0, QLabel::minimumSizeHint().height());
+}
+
+void FitLabel::paintEvent(QPaintEvent*) {
+    const QRect r = contentsRect();
+    QFont f = font();
+    while (QFontMetrics(f).horizontalAdvance(text()) > r.width() && f.pointSizeF() > 6.5)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    QPainter p(this);
+    p.setFont(f);
+    p.setPen(palette().color(foregroundRole()));
+    const QString shown = QFontMetrics(f).elidedText(text(), Qt::ElideRight, r.width());
+    p.drawText(r, int(alignment() | Qt::AlignVCenter), shown);
+    setToolTip(shown == text() ? QString() : text());
 }
 
 QLabel* label(QWidget* parent, const char* objectName, const QString& caption, bool bold) {

@@ -9,12 +9,25 @@ class QCheckBox;
 class QDialog;
 class QSize;
 class QGroupBox;
-class QLabel;
 class QRadioButton;
 class QToolButton;
 class QWidget;
 
+#include <QLabel>
+
 namespace kordan::ui {
+
+// A one-line label that never widens its window: a text longer than the room it has is
+// drawn in a smaller font (down to 6.5 points), then cut with an ellipsis; the whole text
+// stays its accessible text and its tooltip.
+class FitLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
 
 constexpr int ButtonWidth = 113;
 constexpr int ButtonHeight = 57;

@@ -1,9 +1,11 @@
 #include "app/ProgramState.h"
+#include "devices/ClockFace.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
 #include "window/TFAbout.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
+#include "window/devices/PaintBox.h"
 #include "window/link/TFPort.h"
 
 #include <QAccessible>
@@ -209,6 +211,17 @@ void resizeOuter(int w, int h) {
     FMain->FormResize();
 }
 
+// The status line and the device's ROM never make the window wider than the smallest one.
+TEST(MainWindow, ALongStatusNeverWidensTheWindow) {
+    Program p;
+    FMain->LPortStatus->setText(QString::fromUtf8(
+        "Подключено устройство  DS1994 [CF 0000001A2B3C 04] и ещё немного текста для проверки"));
+    FMain->show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(FMain->minimumSizeHint().width(), 800);
+    EXPECT_LE(FMain->PPlug->minimumSizeHint().width(), 800);
+}
+
 TEST(MainWindow, ResizeRule) {
     Program p;
     FMain->PanelClock->show();
@@ -229,12 +242,15 @@ TEST(MainWindow, ResizeRule) {
         EXPECT_EQ(FMain->GBSynchParams->geometry().bottom() + 1 + 8, FMain->PanelClock->height());
     };
 
-    // At the smallest height the boxes keep their design heights.
+    // At the smallest height the boxes keep at least their design heights, and the faces
+    // their design radius; the log takes the rest.
     resizeOuter(1000, 600);
     EXPECT_EQ(FMain->frameGeometry().height(), 600);
     facesSpanTheLog();
-    EXPECT_EQ(FMain->GBDTClock->height(), 153);
-    EXPECT_EQ(FMain->GBLogClock->height(), 148);
+    EXPECT_GE(FMain->GBDTClock->height(), 153);
+    EXPECT_EQ(FMain->GBDTClock->height() + FMain->GBLogClock->height(), 153 + 148);
+    for (auto* face : {FMain->PntBx1, FMain->PntBx2})
+        EXPECT_GE(devices::clockGeometry(face->size()).r, 56);
     const int narrow = FMain->GBDTClock->width();
 
     // Taller and wider: the faces and the log share the height, and the faces grow.

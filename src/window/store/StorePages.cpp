@@ -139,7 +139,7 @@ void TFMain::buildEventsPage() {
     ui::name(CBSelectERD, "CBSelectERD");
     CBSelectERD->setEditable(false);
     CBSelectERD->setEnabled(false);
-    CBSelectERD->setMinimumWidth(180);
+    CBSelectERD->setMinimumWidth(140);
     auto* erdBox = new QGridLayout(GBERD);
     erdBox->addWidget(RBSelectERDAll, 0, 0, 1, 2);
     erdBox->addWidget(RBSelectERDOne, 1, 0);
@@ -185,17 +185,29 @@ void TFMain::buildEventsPage() {
     ASGEvents = new store::EventGrid(p);
     ui::name(ASGEvents, "ASGEvents");
 
+    ui::name(ASGEvents, "ASGEvents", TSEvents->accessibleName());
+    CBSelectERD->setAccessibleName(RBSelectERDOne->text());
+    DTP1->setAccessibleName(RBSelectPeriod->text());
+    DTP2->setAccessibleName(ui::text("по"));
+
+    // The choices above the grid, the buttons and the order of marks beside it: the page
+    // fits the smallest window in any desktop font.
     auto* top = new QHBoxLayout;
     top->addWidget(GBERD);
     top->addWidget(GBDate);
-    top->addWidget(GBMarksGroupBy);
     top->addStretch(1);
+    auto* left = new QVBoxLayout;
+    left->addLayout(top);
+    left->addWidget(ASGEvents, 1);
+    auto* right = new QVBoxLayout;
     for (QToolButton* b : {BGetSelect, BPrnSelect, BExptSelect})
-        top->addWidget(b, 0, Qt::AlignTop);
-    auto* page = new QVBoxLayout(p);
+        right->addWidget(b, 0, Qt::AlignRight);
+    right->addWidget(GBMarksGroupBy);
+    right->addStretch(1);
+    auto* page = new QHBoxLayout(p);
     page->setContentsMargins(8, 8, 8, 8);
-    page->addLayout(top);
-    page->addWidget(ASGEvents, 1);
+    page->addLayout(left, 1);
+    page->addLayout(right);
 
     onChecked(RBSelectERDAll, this, &TFMain::RBSelectERDAllClick);
     onChecked(RBSelectERDOne, this, &TFMain::RBSelectERDOneClick);
@@ -252,6 +264,8 @@ void TFMain::buildAdminPage() {
     infoBox->addWidget(Label11, 2, 0);
     infoBox->addWidget(LLastDate, 2, 1);
     infoBox->setColumnStretch(1, 1);
+    for (QLabel* l : {Label9, Label10, Label11})
+        l->setWordWrap(true);
 
     GBDelEvents = ui::groupBox(p, "GBDelEvents", ui::text("Удаление событий из хранилища"));
     RBDelEventsAll =
@@ -275,7 +289,9 @@ void TFMain::buildAdminPage() {
     delBox->addWidget(DTP3, 2, 1);
     delBox->addWidget(Label13, 2, 2);
     delBox->addWidget(DTP4, 2, 3);
-    delBox->addWidget(BDelEvents, 0, 5, 3, 1, Qt::AlignRight | Qt::AlignTop);
+    delBox->addWidget(BDelEvents, 3, 0, 1, 6, Qt::AlignRight);
+    Label12->setBuddy(DTP3);
+    Label13->setBuddy(DTP4);
     delBox->setColumnStretch(4, 1);
 
     GBArchive = ui::groupBox(p, "GBArchive", ui::text("Работа с архивом"));
@@ -297,9 +313,15 @@ void TFMain::buildAdminPage() {
     archiveBox->addWidget(DTP5, 1, 1);
     archiveBox->addWidget(Label16, 1, 2);
     archiveBox->addWidget(DTP6, 1, 3);
-    archiveBox->addWidget(BToArchive, 0, 5, 2, 1, Qt::AlignRight | Qt::AlignTop);
-    archiveBox->addWidget(BFromArchive, 0, 6, 2, 1, Qt::AlignRight | Qt::AlignTop);
+    auto* archiveButtons = new QHBoxLayout;
+    archiveButtons->addStretch(1);
+    archiveButtons->addWidget(BToArchive);
+    archiveButtons->addWidget(BFromArchive);
+    archiveBox->addLayout(archiveButtons, 2, 0, 1, 5);
     archiveBox->setColumnStretch(4, 1);
+    Label14->setWordWrap(true);
+    Label15->setBuddy(DTP5);
+    Label16->setBuddy(DTP6);
 
     OpnDlg = new QFileDialog(this, ui::text(store::texts::OpenArchiveTitle));
     OpnDlg->setObjectName("OpnDlg");
@@ -319,6 +341,8 @@ void TFMain::buildAdminPage() {
     grid->addWidget(GBDelEvents, 1, 0);
     grid->addWidget(GBArchive, 1, 1);
     grid->setRowStretch(2, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
 
     onChecked(RBDefPathDB, this, &TFMain::RBDefPathDBClick);
     onChecked(RBSetPathDB, this, &TFMain::RBSetPathDBClick);
