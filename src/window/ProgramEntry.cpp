@@ -78,8 +78,9 @@ bool admitThisCopy(InstanceLock& lock, const QString& lockDir, Prompt& prompt) {
 int runProgram(int argc, char** argv) {
     try {
         KordanApplication app(argc, argv);
-        app.setApplicationName("kordan");
-        app.setApplicationDisplayName(ProgramTitle); // what assistive tools call the program
+        // What assistive tools call the program; its files are named without it.
+        app.setApplicationName(ProgramTitle);
+        app.setApplicationDisplayName(ProgramTitle);
         app.setDesktopFileName("kordan");
         ui::useIconTheme();
         loadQtTranslation(app);
