@@ -43,16 +43,6 @@ public:
     int lineCount() const override { return 0; }
 };
 
-class NoProgress : public Progress {
-public:
-    void start(const QString&, const QString&, int) override {}
-    void setStep(const QString&) override {}
-    void setMaximum(int) override {}
-    void setPosition(int) override {}
-    void advance(int) override {}
-    void finish() override {}
-};
-
 // A full DSD: 16 ERDs' blocks back to back over the data area, events a minute apart.
 std::vector<uint8_t> fullImage() {
     std::vector<uint8_t> m(8192, 0);

@@ -16,4 +16,15 @@ public:
     virtual void finish() = 0;
 };
 
+// Progress that goes nowhere: where no wait window is shown.
+class NoProgress : public Progress {
+public:
+    void start(const QString&, const QString&, int) override {}
+    void setStep(const QString&) override {}
+    void setMaximum(int) override {}
+    void setPosition(int) override {}
+    void advance(int) override {}
+    void finish() override {}
+};
+
 } // namespace kordan

@@ -5,6 +5,7 @@
 #include "link/PortMap.h"
 #include "link/SerialAdapter.h"
 #include "store/Register.h"
+#include "support/ReaderSimProcess.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
 #include "window/TFMain.h"
@@ -28,14 +29,10 @@ TEST(ReaderSimulator, SynchronisingTheClockWithMemory) {
         {"id":"clock","type":"DS1994","serial":"1A2B3C","clock":"-95s",
          "erds":["00A1F3","00A1F4","00A1F5","00B001"]}]})");
     const QString link = dir.file("reader");
-    QProcess sim;
-    sim.start(KORDAN_SIM, {"--scenario", dir.file("scenario.json"), "--link", link, "--no-window"});
-    ASSERT_TRUE(sim.waitForReadyRead(10000)) << sim.readAllStandardError().toStdString();
-    ASSERT_EQ(sim.readLine().trimmed(), "ready " + link.toUtf8());
+    test::ReaderSimProcess sim;
+    ASSERT_TRUE(sim.start(KORDAN_SIM, dir.file("scenario.json"), link));
     auto command = [&](const QString& line) {
-        sim.write(line.toUtf8() + "\n");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sim.canReadLine(); }, 5000));
-        return sim.readLine().trimmed();
+        return sim.command(line.toUtf8());
     };
 
     dir.write("kordan.ini", "[Port]\nIndex=15\nHandle=1\n[Synchro]\nAutoFindERD=1\n"
@@ -93,8 +90,7 @@ TEST(ReaderSimulator, SynchronisingTheClockWithMemory) {
     EXPECT_TRUE(prompt.boxes.empty());
 
     FMain->Tmr->stop();
-    EXPECT_EQ(command("quit"), "ok");
-    EXPECT_TRUE(sim.state() == QProcess::NotRunning || sim.waitForFinished(5000));
+    sim.quit();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "link/PortMap.h"
 #include "link/SerialAdapter.h"
 #include "store/Register.h"
+#include "support/ReaderSimProcess.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
 #include "window/RichTextLog.h"
@@ -50,14 +51,10 @@ TEST(DsdDownloadWindow, TheDemoWayThroughTheSimulatorAndTheSerialDriver) {
           {"erd":"00B200","events":[{"time":"-2d 22:00:00","type":6,"mark":"0000A1B2"},
                                     {"time":"-2d 22:30:00","type":1}]}]}]})");
     const QString link = dir.file("reader");
-    QProcess sim;
-    sim.start(KORDAN_SIM, {"--scenario", dir.file("scenario.json"), "--link", link, "--no-window"});
-    ASSERT_TRUE(sim.waitForReadyRead(10000)) << sim.readAllStandardError().toStdString();
-    ASSERT_EQ(sim.readLine().trimmed(), "ready " + link.toUtf8());
+    test::ReaderSimProcess sim;
+    ASSERT_TRUE(sim.start(KORDAN_SIM, dir.file("scenario.json"), link));
     auto command = [&](const QByteArray& line) {
-        sim.write(line + "\n");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sim.canReadLine(); }, 5000));
-        return sim.readLine().trimmed();
+        return sim.command(line);
     };
 
     dir.write("kordan.ini", "[Port]\nIndex=15\nHandle=1\n[ReadDSD]\nAutoFindERDDSD=1\n"
@@ -109,8 +106,7 @@ TEST(DsdDownloadWindow, TheDemoWayThroughTheSimulatorAndTheSerialDriver) {
     EXPECT_FALSE(FMain->BRead1996->isEnabled());
 
     FMain->Tmr->stop();
-    EXPECT_EQ(command("quit"), "ok");
-    EXPECT_TRUE(sim.state() == QProcess::NotRunning || sim.waitForFinished(5000));
+    sim.quit();
 }
 
 } // namespace

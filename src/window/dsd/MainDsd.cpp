@@ -21,17 +21,6 @@ namespace kordan {
 
 namespace {
 
-// Progress that goes nowhere, for a main window without its wait window.
-class NoProgress : public Progress {
-public:
-    void start(const QString&, const QString&, int) override {}
-    void setStep(const QString&) override {}
-    void setMaximum(int) override {}
-    void setPosition(int) override {}
-    void advance(int) override {}
-    void finish() override {}
-};
-
 Progress& waitWindow() {
     static NoProgress none;
     return FWait ? static_cast<Progress&>(*FWait) : none;
