@@ -27,6 +27,7 @@ protected:
         // A wide reply margin: a test machine under load must not pass for a silent adapter.
         link::SerialAdapterOptions options;
         options.replyMargin = std::chrono::milliseconds(250);
+        options.detectBudget = std::chrono::milliseconds(1000);
         adapter = std::make_unique<link::SerialAdapter>(ports, options);
     }
 

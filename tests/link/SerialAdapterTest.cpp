@@ -224,28 +224,53 @@ TEST_F(SerialAdapterTest, FindsReadsAndWritesEveryDeviceKind) {
     EXPECT_TRUE(std::equal(std::begin(image), std::end(image), clk.begin() + 10));
 }
 
-TEST_F(SerialAdapterTest, SilentAdapterTimesOutWithoutHanging) {
-    link::SerialAdapter driver(ports); // the timing the program runs with
+// Time that stands still until the test moves it, while the driver's pauses still pass for
+// real (the emulator's thread needs them) and its waits on the terminal run their length.
+class SteppedClock final : public link::LinkClock {
+public:
+    Clock::time_point now() const override { return at_; }
+    void sleepFor(Clock::duration d) override { std::this_thread::sleep_for(d); }
+    void skip(Clock::duration d) { at_ += d; }
+
+private:
+    Clock::time_point at_ = Clock::now();
+};
+
+// The wait before the driver detects the adapter again, on a clock the test moves.
+TEST_F(SerialAdapterTest, SilentAdapterFailsOnceThenAtOnceUntilTheNextDetection) {
+    SteppedClock clock;
+    link::SerialAdapterOptions options;
+    options.clock = &clock;
+    options.replyMargin = 250ms; // a loaded machine must not pass for a silent adapter
+    options.detectBudget = 1000ms;
+    link::SerialAdapter driver(ports, options);
     const int32_t h = driver.startSession(EmulatorPort);
     ASSERT_GT(h, 0);
     ASSERT_EQ(driver.setup(h), 1);
+    put<sim::DS1990A>(0x3C5AULL);
+    ASSERT_EQ(driver.touchReset(h), 1);
+
     emulator->setSilent(true);
-    const auto within = [](auto call, std::chrono::milliseconds bound) {
-        const auto t0 = Clock::now();
-        const int r = call();
-        EXPECT_LT(Clock::now() - t0, bound);
-        return r;
-    };
+    EXPECT_EQ(driver.touchReset(h), errc::NoAnswer);
+    // Out of step now: nothing more goes to the adapter until the wait has passed.
+    const auto written = emulator->stats().bytesIn;
     link::SearchState state;
     uint8_t buf[44] = {};
-    EXPECT_EQ(within([&] { return driver.touchReset(h); }, 400ms), errc::NoAnswer);
-    EXPECT_EQ(within([&] { return driver.block(h, buf, 44); }, 50ms), 0);
-    EXPECT_EQ(within([&] { return driver.first(h, state); }, 400ms), errc::NoAnswer);
-    EXPECT_EQ(within([&] { return driver.setup(h); }, 400ms), 3) << "no adapter";
+    EXPECT_EQ(driver.block(h, buf, 44), 0);
+    EXPECT_EQ(driver.first(h, state), errc::NoAnswer);
+    EXPECT_EQ(driver.touchReset(h), errc::NoAnswer);
+    EXPECT_EQ(emulator->stats().bytesIn, written) << "no detection within the wait";
 
-    // Back again: the next reset brings the adapter in step by itself.
+    clock.skip(500ms);
+    EXPECT_EQ(driver.touchReset(h), errc::NoAnswer);
+    EXPECT_GT(emulator->stats().bytesIn, written) << "one detection after the wait";
+    EXPECT_EQ(driver.setup(h), 3) << "set-up always detects: no adapter";
+
+    // Back again: the first reset after the wait brings the adapter in step by itself.
     emulator->setSilent(false);
-    EXPECT_EQ(driver.touchReset(h), 0);
+    EXPECT_EQ(driver.touchReset(h), errc::NoAnswer) << "the set-up failed just now";
+    clock.skip(500ms);
+    EXPECT_EQ(driver.touchReset(h), 1);
     EXPECT_EQ(chipBaud(), 19200);
 }
 
@@ -264,6 +289,47 @@ TEST_F(SerialAdapterTest, ClosedTerminalEndsInPortLostAtOnce) {
     EXPECT_LT(Clock::now() - t0, 200ms);
     EXPECT_EQ(adapter->startSession(EmulatorPort), 0) << "port unavailable";
     adapter->endSession(h);
+}
+
+TEST_F(SerialAdapterTest, AHangUpWhileWaitingForTheReplyIsALostPort) {
+    auto& dsd = put<sim::DS1996>(0x77ULL);
+    const int32_t h = readySession();
+    ASSERT_EQ(adapter->touchReset(h), 1);
+    // Pulled out in the middle of the frame: the driver is waiting for the reply then.
+    emulator->unplugAfterHostBytes(20);
+    Frame f = frame(dsd.rom(), {0xF0, 0x00, 0x00}, 32);
+    EXPECT_EQ(adapter->block(h, f.data(), int16_t(f.size())), errc::PortLost);
+    EXPECT_EQ(adapter->linkBaud(h), 0) << "the port is given up";
+}
+
+TEST_F(SerialAdapterTest, ThePortComesBackWhenTheAdapterIsPluggedInAgain) {
+    TempDir dir;
+    const std::string device = dir.file("ttyUSB0").toStdString();
+    ASSERT_EQ(symlink(emulator->path().c_str(), device.c_str()), 0);
+    link::PortMap map;
+    map.setPath(3, device);
+    link::SerialAdapterOptions options;
+    options.replyMargin = 250ms;
+    options.detectBudget = 1000ms;
+    link::SerialAdapter driver(map, options);
+    put<sim::DS1990A>(0x3C5AULL);
+    const int32_t h = driver.startSession(3);
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(driver.setup(h), 1);
+    ASSERT_EQ(driver.touchReset(h), 1);
+
+    // Pulled out: the terminal hangs up and its device node goes away.
+    emulator->unplug();
+    EXPECT_EQ(driver.touchReset(h), errc::PortLost);
+    ASSERT_EQ(unlink(device.c_str()), 0);
+    EXPECT_EQ(driver.touchReset(h), errc::PortLost) << "nothing to open";
+
+    // Plugged in again under the same name: the next reset opens it and sets it up.
+    sim::Ds2480bEmulator again(line);
+    ASSERT_TRUE(again.start());
+    ASSERT_EQ(symlink(again.path().c_str(), device.c_str()), 0);
+    EXPECT_EQ(driver.touchReset(h), 1);
+    EXPECT_EQ(driver.linkBaud(h), 19200);
 }
 
 TEST_F(SerialAdapterTest, SessionStartResults) {
