@@ -73,59 +73,7 @@ TEST_F(SerialAdapterTest, FallsBackTo9600WhenTheFasterRateFails) {
     EXPECT_EQ(adapter->touchReset(h), 1);
 }
 
-TEST_F(SerialAdapterTest, ResetReportsPresenceAlarmShortAndEmptyReader) {
-    const int32_t h = readySession();
-    EXPECT_EQ(adapter->touchReset(h), 0);
-    put<sim::DS1990A>(0x5A3CULL);
-    EXPECT_EQ(adapter->touchReset(h), 1);
-    {
-        auto l = emulator->lock();
-        line.setAlarm(true);
-    }
-    EXPECT_EQ(adapter->touchReset(h), 2);
-    {
-        auto l = emulator->lock();
-        line.setAlarm(false);
-        line.setShorted(true);
-    }
-    EXPECT_EQ(adapter->touchReset(h), 3);
-    EXPECT_EQ(adapter->setup(h), 2) << "set up, but the line is shorted";
-    {
-        auto l = emulator->lock();
-        line.setShorted(false);
-    }
-    EXPECT_EQ(adapter->touchReset(h), 1);
-}
-
-TEST_F(SerialAdapterTest, SearchFindsTheRightRom) {
-    const int32_t h = readySession();
-    link::SearchState state;
-    std::array<int16_t, 8> rom{};
-    EXPECT_EQ(adapter->first(h, state), 0) << "empty reader";
-    EXPECT_EQ(adapter->readRom(h, state, rom), errc::NoDeviceFound);
-
-    const auto& dsd = put<sim::DS1996>(0xE3E30123ULL);
-    ASSERT_EQ(adapter->first(h, state), 1);
-    ASSERT_EQ(adapter->readRom(h, state, rom), 1);
-    for (size_t i = 0; i < 8; ++i)
-        EXPECT_EQ(rom[i], dsd.rom()[i]) << i;
-    EXPECT_TRUE(state.lastDevice);
-
-    // Three devices: the first found takes the 0 branch at every conflict.
-    put<sim::DS1994>(0xFBC52BULL);
-    put<sim::DS1904>(0xFBC52BULL);
-    {
-        auto l = emulator->lock();
-        line.take(dsd);
-    }
-    put<sim::DS1996>(0x1A2B3CULL);
-    ASSERT_EQ(adapter->first(h, state), 1);
-    ASSERT_EQ(adapter->readRom(h, state, rom), 1);
-    const std::array<int16_t, 8> ds1994{0x04, 0x2B, 0xC5, 0xFB, 0x00, 0x00, 0x00, 0xAF};
-    EXPECT_EQ(rom, ds1994);
-    EXPECT_EQ(state.lastDiscrepancy, 6);
-    EXPECT_FALSE(state.lastDevice);
-}
+// Results the serial path shares with the virtual bus: LibraryContractTest.cpp.
 
 TEST_F(SerialAdapterTest, BlockOf44BytesWithEscapesIsOneWriteAndOneRead) {
     // ROM bytes 0xE3 must go doubled in data mode.
