@@ -169,5 +169,48 @@ TEST(ReaderSim, CommandsPlaceLiftListDump) {
     EXPECT_TRUE(other.start(dir.file("plain")).contains("not a link"));
 }
 
+// A swap leaves the reader empty for the pause without anything waiting: the new device is
+// pending until its time has come on the simulator's clock.
+TEST(ReaderSim, ASwapLeavesTheReaderEmptyForThePause) {
+    ManualClock clock;
+    ScenarioResult r = parseScenario(R"({"devices":[
+        {"id":"gate","type":"DS1990A","serial":"A1B2"},
+        {"id":"other","type":"DS1990A","serial":"A1B3"},
+        {"id":"clock","type":"DS1904","serial":"2"}]})",
+                                     ".", Now, &clock);
+    ASSERT_TRUE(r.error.isEmpty());
+    ReaderSim reader(std::move(r.scenario), clock);
+    EXPECT_EQ(reader.command("place gate"), "ok");
+    EXPECT_EQ(reader.placed(), "gate") << "nothing to take off: at once";
+    EXPECT_EQ(reader.untilSettled().count(), 0);
+
+    EXPECT_EQ(reader.command("place clock"), "ok");
+    EXPECT_EQ(reader.placed(), "");
+    EXPECT_EQ(reader.pending(), "clock");
+    EXPECT_EQ(reader.command("list"), "ok gate other clock+");
+    EXPECT_EQ(reader.untilSettled(), std::chrono::milliseconds(1200));
+    clock.advanceSeconds(1.1);
+    EXPECT_FALSE(reader.settle());
+    EXPECT_EQ(reader.placed(), "");
+    // The hand puts down another device instead: the same pause.
+    EXPECT_EQ(reader.command("place other"), "ok");
+    EXPECT_EQ(reader.pending(), "other");
+    EXPECT_EQ(reader.untilSettled(), std::chrono::milliseconds(100));
+    clock.advanceSeconds(0.1);
+    EXPECT_TRUE(reader.settle());
+    EXPECT_EQ(reader.placed(), "other");
+    EXPECT_EQ(reader.pending(), "");
+    EXPECT_EQ(reader.command("list"), "ok gate other* clock");
+
+    // Lifting during a swap drops the pending device.
+    reader.place("gate");
+    EXPECT_EQ(reader.pending(), "gate");
+    EXPECT_EQ(reader.command("lift"), "ok");
+    clock.advanceSeconds(5);
+    EXPECT_FALSE(reader.settle());
+    EXPECT_EQ(reader.placed(), "");
+    EXPECT_EQ(reader.command("list"), "ok gate other clock");
+}
+
 } // namespace
 } // namespace kordan::sim
