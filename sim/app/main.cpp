@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
     ScenarioResult loaded = loadScenario(args.value("scenario"), QDateTime::currentDateTime());
     if (!loaded.error.isEmpty())
         return fail(loaded.error);
+    kordan::link::TraceWriter trace; // outlives the adapter's thread, which writes to it
     ReaderSim reader(std::move(loaded.scenario));
     if (args.isSet("swap-pause")) {
         bool ok = false;
@@ -142,7 +143,6 @@ int main(int argc, char** argv) {
             return fail("--swap-pause takes milliseconds");
         reader.setSwapPause(std::chrono::milliseconds(ms));
     }
-    kordan::link::TraceWriter trace;
     if (args.isSet("trace")) {
         if (!trace.open(args.value("trace").toStdString()))
             return fail(QString("cannot write %1").arg(args.value("trace")));

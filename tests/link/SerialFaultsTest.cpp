@@ -158,8 +158,14 @@ TEST_F(SerialFaults, APageLoopHoldsEachPageBrieflyWhenTheAdapterFails) {
         f.make();
         detections.breaks = 0;
         std::chrono::microseconds longest{}, total{};
+        const uint8_t data[4] = {1, 2, 3, 4};
         for (int page = 0; page < 256; ++page) {
-            const auto took = timed([&] { readPage(dsd, h, page); });
+            // A page read, as a download does, and a write, as a clearing does.
+            const auto took = timed([&] {
+                readPage(dsd, h, page);
+                const auto ta = uint16_t(page * devices::PageSize);
+                devices::writePage({*adapter, h, dsd.rom()}, uint8_t(ta), uint8_t(ta >> 8), data);
+            });
             longest = std::max(longest, took);
             total += took;
         }
