@@ -172,9 +172,13 @@ Ds2480bLink::Status Ds2480bLink::detect() {
     // Silence needs no second try: the next poll tick gives one.
     if (s == Status::Wrong && (s = masterResetAndConfigure()) == Status::Silent)
         s = Status::Wrong;
-    // After a failed switch the chip's rate is unknown: it is reset and set up at 9600 again.
-    if (s == Status::Ok && timing_.baud != 9600 && !switchBaud(timing_.baud))
+    // Two tries at the faster rate; after a failed one the chip's rate is unknown, so it is
+    // reset and set up at 9600 again, where it stays when the second try fails too.
+    for (int attempt = 0; attempt < 2 && s == Status::Ok && timing_.baud != 9600; ++attempt) {
+        if (switchBaud(timing_.baud))
+            break;
         s = masterResetAndConfigure();
+    }
     budgetEnd_ = SerialLine::Clock::time_point::max();
     if (s != Status::Ok)
         return fail(s);

@@ -36,10 +36,7 @@ struct PtyBackend {
         EXPECT_TRUE(emulator.start());
         link::PortMap ports;
         ports.setPath(1, emulator.path());
-        link::SerialAdapterOptions options;
-        options.replyMargin = 250ms; // a loaded machine must not pass for a silent adapter
-        options.detectBudget = 1000ms;
-        adapter = std::make_unique<link::SerialAdapter>(ports, options);
+        adapter = std::make_unique<link::SerialAdapter>(ports, ptyOptions());
     }
     link::OneWireLibrary& lib() { return *adapter; }
     void onLine(const std::function<void(sim::VirtualLine&)>& change) {

@@ -177,7 +177,7 @@ TEST_F(SerialAdapterTest, FindsReadsAndWritesEveryDeviceKind) {
 class SteppedClock final : public link::LinkClock {
 public:
     Clock::time_point now() const override { return at_; }
-    void sleepFor(Clock::duration d) override { std::this_thread::sleep_for(d); }
+    void sleepFor(Clock::duration d) override { ptyClock().sleepFor(d); }
     void skip(Clock::duration d) { at_ += d; }
 
 private:
@@ -187,10 +187,8 @@ private:
 // The wait before the driver detects the adapter again, on a clock the test moves.
 TEST_F(SerialAdapterTest, SilentAdapterFailsOnceThenAtOnceUntilTheNextDetection) {
     SteppedClock clock;
-    link::SerialAdapterOptions options;
+    link::SerialAdapterOptions options = ptyOptions();
     options.clock = &clock;
-    options.replyMargin = 250ms; // a loaded machine must not pass for a silent adapter
-    options.detectBudget = 1000ms;
     link::SerialAdapter driver(ports, options);
     const int32_t h = driver.startSession(EmulatorPort);
     ASSERT_GT(h, 0);
@@ -256,10 +254,7 @@ TEST_F(SerialAdapterTest, ThePortComesBackWhenTheAdapterIsPluggedInAgain) {
     ASSERT_EQ(symlink(emulator->path().c_str(), device.c_str()), 0);
     link::PortMap map;
     map.setPath(3, device);
-    link::SerialAdapterOptions options;
-    options.replyMargin = 250ms;
-    options.detectBudget = 1000ms;
-    link::SerialAdapter driver(map, options);
+    link::SerialAdapter driver(map, ptyOptions());
     put<sim::DS1990A>(0x3C5AULL);
     const int32_t h = driver.startSession(3);
     ASSERT_GT(h, 0);
