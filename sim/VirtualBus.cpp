@@ -1,11 +1,29 @@
 #include "sim/VirtualBus.h"
 
-#include "link/Crc8.h"
 #include "link/ErrorCodes.h"
+#include "link/RomSearch.h"
 
 namespace kordan::sim {
 
 namespace errc = link::errc;
+
+namespace {
+
+link::BusReset busReset(ResetResponse r) {
+    switch (r) {
+    case ResetResponse::Presence:
+        return link::BusReset::Presence;
+    case ResetResponse::AlarmPresence:
+        return link::BusReset::AlarmPresence;
+    case ResetResponse::Short:
+        return link::BusReset::Short;
+    case ResetResponse::NoPresence:
+        break;
+    }
+    return link::BusReset::NoPresence;
+}
+
+} // namespace
 
 VirtualBus::VirtualBus(VirtualLine& line) : line_(line) {}
 
@@ -78,17 +96,7 @@ int16_t VirtualBus::touchReset(int32_t handle) {
         return errc::NoAnswer;
     if (!resetSupported_)
         return 5;
-    switch (line_.reset()) {
-    case ResetResponse::Presence:
-        return 1;
-    case ResetResponse::NoPresence:
-        return 0;
-    case ResetResponse::AlarmPresence:
-        return 2;
-    case ResetResponse::Short:
-        return 3;
-    }
-    return 0;
+    return link::touchResetResult(busReset(line_.reset()));
 }
 
 int16_t VirtualBus::first(int32_t handle, link::SearchState& state) {
@@ -115,48 +123,34 @@ int16_t VirtualBus::next(int32_t handle, link::SearchState& state) {
     return search(state);
 }
 
-// Search ROM: per bit, read the bit and its complement, then write the direction taken.
-// Below the last discrepancy the path of the previous ROM is taken again, at it the 1 branch,
-// above it the 0 branch; with lastDiscrepancy 0 (a first search) every discrepancy takes 0.
+// Search ROM, three slots a ROM bit: the bit, its complement, the direction taken. As the
+// DS2480B's search accelerator does, a pass runs through all 64 bits even after the devices
+// stopped answering (taking 1 there), so both backends put the same slots on the line and
+// the link core's verdict decides for both.
 int16_t VirtualBus::search(link::SearchState& state) {
-    state.found = false;
-    switch (line_.reset()) {
-    case ResetResponse::NoPresence:
-        return 0;
-    case ResetResponse::Short:
-        return errc::LineShorted;
-    default:
-        break;
+    if (const auto start = link::searchStartVerdict(busReset(line_.reset()))) {
+        state.found = false;
+        return *start;
     }
     line_.touchByte(0xF0);
-    std::array<uint8_t, 8> rom{};
-    int lastZero = 0;
-    for (int n = 1; n <= 64; ++n) {
-        bool bit = line_.touchBit(true);
-        bool complement = line_.touchBit(true);
-        if (bit && complement)
-            return n == 1 ? 0 : errc::SearchFailed;
-        bool direction;
-        if (bit != complement) {
-            direction = bit;
-        } else if (n < state.lastDiscrepancy) {
-            direction = ((state.rom[size_t((n - 1) / 8)] >> ((n - 1) % 8)) & 1) != 0;
-        } else {
-            direction = n == state.lastDiscrepancy;
+    link::SearchPass pass;
+    for (int n = 0; n < 64; ++n) {
+        const bool bit = line_.touchBit(true);
+        const bool complement = line_.touchBit(true);
+        bool direction = bit;
+        if (pass.silentFrom >= 0 || (bit && complement)) {
+            if (pass.silentFrom < 0)
+                pass.silentFrom = n;
+            direction = true;
+        } else if (bit == complement) {
+            pass.conflicts |= uint64_t(1) << n;
+            direction = link::searchDirection(state, n);
         }
-        if (!direction && bit == complement)
-            lastZero = n; // a discrepancy where the 0 branch was taken
         line_.touchBit(direction);
         if (direction)
-            rom[size_t((n - 1) / 8)] |= uint8_t(1u << ((n - 1) % 8));
+            pass.rom[size_t(n / 8)] |= uint8_t(1u << (n % 8));
     }
-    if (link::crc8(rom) != 0 || rom[0] == 0)
-        return errc::RomCrcError;
-    state.rom = rom;
-    state.lastDiscrepancy = lastZero;
-    state.lastDevice = lastZero == 0;
-    state.found = true;
-    return 1;
+    return link::searchVerdict(pass, state);
 }
 
 int16_t VirtualBus::readRom(int32_t handle, link::SearchState& state, std::array<int16_t, 8>& rom) {

@@ -14,13 +14,15 @@ namespace kordan::sim {
 // The adapter library in process, over a virtual line: no port, no adapter protocol. The
 // bus reset, the search (Search ROM bit by bit, three slots a bit) and the block exchange
 // all run on the line's time slots, so the devices answer exactly as they do behind the
-// serial adapter. Every result the seven calls can give is reachable:
+// serial adapter, and the search's verdict is the link core's, as there. Every result the seven
+// calls can give is reachable:
 //   session start: > 0 handle; 0 port unavailable (setPortAvailable); < 0 forced;
 //   TMSetup: 1; 0 (setSetupFails); 2 (line shorted); 3 (setAdapterConnected(false));
 //            4 (setSupported); < 0 (bad handle, forced);
 //   TMTouchReset: 1; 0 (empty reader); 2 (alarm); 3 (short); 5 (setSupported);
 //            < 0 (bad handle, no adapter, forced);
-//   first search: 1; 0 (empty reader); < 0 (device gone mid-search, bad CRC, short, forced);
+//   first search: 1 (also for a ROM with a wrong CRC: the caller checks it); 0 (empty
+//            reader, or gone before the first bit); < 0 (gone mid-search, short, forced);
 //   ROM read: 1; < 0 (no device found, bad handle, forced);
 //   block: the length; anything else forced.
 // force() replaces the next results of a call with given values (the call then does

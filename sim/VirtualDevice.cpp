@@ -34,7 +34,7 @@ bool VirtualDevice::reset() {
     phase_ = 0;
     shift_ = 0;
     io_ = release();
-    return alarming();
+    return alarming() || alarmPresence_;
 }
 
 bool VirtualDevice::drive() const {

@@ -27,6 +27,11 @@ public:
     const RomBytes& rom() const { return rom_; }
     uint8_t family() const { return rom_[0]; }
 
+    // A fault: the device answers every reset with an alarm presence pulse.
+    void setAlarmPresence(bool on) { alarmPresence_ = on; }
+    // Whether the device holds the line low for good (see LineShort).
+    virtual bool shortsLine() const { return false; }
+
     // A reset pulse. Returns true when the device answers with an alarm (interrupt)
     // presence rather than a plain one.
     bool reset();
@@ -74,6 +79,7 @@ private:
     void functionBit(bool level);
 
     RomBytes rom_;
+    bool alarmPresence_ = false;
     State state_ = State::Idle;
     int bit_ = 0;       // bit counter within the ROM (0..63) or within the byte (0..7)
     int phase_ = 0;     // search: 0 the bit, 1 its complement, 2 the master's choice
@@ -92,6 +98,14 @@ public:
 protected:
     // The chip also takes the legacy Read ROM code 0x0F.
     bool isReadRom(uint8_t command) const override { return command == 0x33 || command == 0x0F; }
+};
+
+// A short on the reader (a wet or damaged contact) put there and taken away as a device is:
+// while it lies there, resets report a short and every slot reads 0.
+class LineShort : public VirtualDevice {
+public:
+    LineShort() : VirtualDevice(RomBytes{}) {}
+    bool shortsLine() const override { return true; }
 };
 
 } // namespace kordan::sim

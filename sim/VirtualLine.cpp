@@ -85,9 +85,15 @@ void VirtualLine::setBlankPage(int page, bool blank) {
             memory->setBlankPage(page, blank);
 }
 
+bool VirtualLine::shortedNow() const {
+    return shorted_ || std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) {
+               return e.onReader && e.device->shortsLine();
+           });
+}
+
 ResetResponse VirtualLine::reset() {
     ++resets_;
-    if (shorted_)
+    if (shortedNow())
         return ResetResponse::Short;
     bool any = false;
     bool alarm = alarm_;
@@ -109,7 +115,7 @@ bool VirtualLine::touchBit(bool bit) {
         liftAtSlot_ = -1;
     }
     ++slots_;
-    if (shorted_)
+    if (shortedNow())
         return false;
     bool level = bit;
     for (const auto& e : entries_)

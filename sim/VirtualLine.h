@@ -14,7 +14,8 @@ namespace kordan::sim {
 //   bit errors at a given rate: the level of a slot flips, for the master and the devices;
 //   a lift: after a given number of bytes (8 slots each) the devices leave the reader;
 //   a blank page: memory devices on the reader read that page as 0xFF;
-//   a short: resets report a short and every slot reads 0;
+//   a short: resets report a short and every slot reads 0 (also while a LineShort lies on
+//     the reader);
 //   an alarm: presence pulses come back as alarm presence pulses.
 // Not thread-safe: one master drives it at a time.
 class VirtualLine : public OneWireLine {
@@ -46,7 +47,7 @@ public:
     void liftAfterBytes(long bytes);
     void setBlankPage(int page, bool blank = true);
     void setShorted(bool shorted) { shorted_ = shorted; }
-    bool shorted() const { return shorted_; }
+    bool shorted() const { return shortedNow(); }
     void setAlarm(bool alarm) { alarm_ = alarm; }
 
     // What the master did, for tests and timing models.
@@ -63,6 +64,7 @@ private:
         bool onReader = true;
     };
     void forgetBlankPages(VirtualDevice& device);
+    bool shortedNow() const;
 
     std::vector<Entry> entries_;
     std::vector<int> blankPages_;

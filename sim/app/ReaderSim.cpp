@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 #include <unistd.h>
 
 namespace kordan::sim {
@@ -20,7 +19,8 @@ QString romLabel(const RomBytes& rom) {
     return link::romText(value);
 }
 
-ReaderSim::ReaderSim(Scenario scenario) : scenario_(std::move(scenario)) {
+ReaderSim::ReaderSim(Scenario scenario, TimeSource& time)
+    : scenario_(std::move(scenario)), time_(time) {
     for (ScenarioDevice& d : scenario_.devices)
         offReader_[d.id] = std::move(d.device);
 }
@@ -33,6 +33,7 @@ ReaderSim::~ReaderSim() {
 
 QString ReaderSim::start(const QString& linkPath) {
     adapter_ = std::make_unique<Ds2480bEmulator>(line_);
+    adapter_->setTrace(trace_);
     if (!adapter_->start())
         return "cannot create a pseudo-terminal";
     const QByteArray link = QFile::encodeName(linkPath);
@@ -70,30 +71,70 @@ VirtualDevice* ReaderSim::find(const QString& id) const {
     return nullptr;
 }
 
-QString ReaderSim::place(const QString& id) {
-    if (id == placed_)
-        return {};
+void ReaderSim::setTrace(link::FrameTrace* trace) {
+    trace_ = trace;
+    if (adapter_)
+        adapter_->setTrace(trace);
+}
+
+void ReaderSim::note(const QString& text) {
+    if (trace_)
+        trace_->note(text.toStdString());
+}
+
+void ReaderSim::putOn(const QString& id) {
     auto it = offReader_.find(id);
-    if (it == offReader_.end())
-        return QString("no device \"%1\"").arg(id);
-    if (!placed_.isEmpty()) {
-        lift();
-        std::this_thread::sleep_for(swapPause_);
-    }
     auto hold = adapter_ ? adapter_->lock() : std::unique_lock<std::mutex>();
     line_.put(std::move(it->second));
     offReader_.erase(it);
     placed_ = id;
+    note("placed " + id);
+}
+
+QString ReaderSim::place(const QString& id) {
+    if (id == placed_)
+        return {};
+    if (offReader_.find(id) == offReader_.end())
+        return QString("no device \"%1\"").arg(id);
+    if (!pending_.isEmpty()) {
+        pending_ = id; // another device for the same pause
+    } else if (placed_.isEmpty()) {
+        putOn(id);
+        return {};
+    } else {
+        // A swap: the hand takes the device off now and puts the other on after the pause.
+        lift();
+        pending_ = id;
+        pendingAt_ = time_.nowMicros() + int64_t(swapPause_.count()) * 1000;
+    }
+    settle();
     return {};
 }
 
+bool ReaderSim::settle() {
+    if (pending_.isEmpty() || time_.nowMicros() < pendingAt_)
+        return false;
+    const QString id = pending_;
+    pending_.clear();
+    putOn(id);
+    return true;
+}
+
+std::chrono::microseconds ReaderSim::untilSettled() const {
+    if (pending_.isEmpty())
+        return {};
+    return std::chrono::microseconds(std::max<int64_t>(0, pendingAt_ - time_.nowMicros()));
+}
+
 QString ReaderSim::lift() {
+    pending_.clear();
     if (placed_.isEmpty())
         return {};
     auto hold = adapter_ ? adapter_->lock() : std::unique_lock<std::mutex>();
     std::vector<std::unique_ptr<VirtualDevice>> all = line_.takeAll();
     if (!all.empty())
         offReader_[placed_] = std::move(all.front());
+    note("lifted " + placed_);
     placed_.clear();
     return {};
 }
@@ -128,7 +169,7 @@ QString ReaderSim::command(const QString& line) {
     } else if (verb == "list" && w.size() == 1) {
         QStringList items;
         for (const Entry& e : entries())
-            items << e.id + (e.id == placed_ ? "*" : "");
+            items << e.id + (e.id == placed_ ? "*" : e.id == pending_ ? "+" : "");
         return "ok " + items.join(' ');
     } else {
         return "error: unknown command; use place ID, lift, list, dump ID FILE or quit";

@@ -13,11 +13,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <climits>
 #include <stdexcept>
 
 namespace kordan::sim {
 
 namespace {
+
+// Seconds from epoch to t on the local wall clock: calendar days and the time of day, with no
+// daylight-saving hour in between. Counted here on its own rather than with the program's
+// function, so that the simulator cannot hide a fault of the program.
+int64_t wallSeconds(const QDateTime& epoch, const QDateTime& t) {
+    return epoch.date().daysTo(t.date()) * 86400 + epoch.time().secsTo(t.time());
+}
 
 // Parsing stops at the first fault with a message that names the place.
 struct Fault : std::runtime_error {
@@ -66,6 +74,26 @@ uint64_t parseHex(const QJsonValue& v, int maxDigits, const QString& what) {
     return n;
 }
 
+// Bytes as hexadecimal digits, two a byte, blanks allowed between bytes.
+std::vector<uint8_t> parseBytes(const QJsonValue& v, int count, const QString& what) {
+    const QString text = v.toString().remove(' ');
+    QByteArray bytes = QByteArray::fromHex(text.toLatin1());
+    static const QRegularExpression hex("^[0-9A-Fa-f]*$");
+    if (!hex.match(text).hasMatch() || text.size() != 2 * count)
+        fail(QString("%1 must be %2 bytes in hexadecimal").arg(what).arg(count));
+    return {bytes.begin(), bytes.end()};
+}
+
+// A time as a device clock's 32-bit counter holds it; before the epoch it counts back from
+// 2^32 (the program reads the counter as a signed number).
+uint32_t clockCount(const QDateTime& epoch, const QJsonValue& v, const QDateTime& now) {
+    const QString text = v.toString("now");
+    const int64_t seconds = wallSeconds(epoch, parseTime(text, now));
+    if (seconds < INT32_MIN || seconds > INT32_MAX)
+        fail(QString("the time \"%1\" is too far from the epoch for a device clock").arg(text));
+    return uint32_t(seconds);
+}
+
 QByteArray readImage(const QString& baseDir, const QString& file, int size) {
     QFile f(QDir(baseDir).filePath(file));
     if (!f.open(QIODevice::ReadOnly))
@@ -93,10 +121,13 @@ std::vector<DsdBlock> parseBlocks(const QJsonArray& blocks, const QDateTime& epo
         for (const QJsonValue& ev : b["events"].toArray()) {
             const QJsonObject e = ev.toObject();
             DsdEvent event;
-            // The ERDs keep 29 bits of seconds: later moments wrap around.
-            const int64_t seconds =
-                int32_t(deviceSeconds(epoch, parseTime(e["time"].toString(), now)));
-            event.seconds = seconds < 0 ? uint32_t(seconds) : uint32_t(seconds % dsd::TimeRange);
+            // The ERDs keep 29 bits of seconds: later moments wrap around, earlier ones than
+            // the epoch cannot be recorded.
+            const QString time = e["time"].toString();
+            const int64_t seconds = wallSeconds(epoch, parseTime(time, now));
+            if (seconds < 0)
+                fail(QString("the event time \"%1\" lies before the epoch").arg(time));
+            event.seconds = uint32_t(seconds % dsd::TimeRange);
             event.type = uint8_t(e["type"].toInt(MarkTouch));
             if (event.type == MarkTouch)
                 event.mark = uint32_t(parseHex(e["mark"], 8, "mark number"));
@@ -128,27 +159,48 @@ std::unique_ptr<VirtualDevice> clockWithMemory(const QJsonObject& o, const RomBy
     regs[0x16] = o["initialised"].toBool(true) ? 0xAA : 0x00;
     regs[0x17] = 0x01;
     d->setRegisters(regs);
-    d->setClock(deviceSeconds(s.epoch, parseTime(o["clock"].toString("now"), now)),
-                o["running"].toBool(true));
+    d->setClock(clockCount(s.epoch, o["clock"], now), o["running"].toBool(true));
+    if (o.contains("registers")) {
+        // The whole register page as given, clock and control register included.
+        const std::vector<uint8_t> raw =
+            parseBytes(o["registers"], DS1994::RegisterCount, "registers");
+        d->setRegisters(std::span<const uint8_t, DS1994::RegisterCount>(raw.data(), raw.size()));
+    }
     return d;
+}
+
+// The ROM: the family code, the serial number and its CRC byte, or the CRC byte given (a
+// wrong one makes a ROM that fails its check).
+RomBytes romOf(const QJsonObject& o, uint8_t family) {
+    RomBytes rom = makeRom(family, parseHex(o["serial"], 12, "serial number"));
+    if (o.contains("crc"))
+        rom[7] = uint8_t(parseHex(o["crc"], 2, "CRC byte"));
+    return rom;
 }
 
 std::unique_ptr<VirtualDevice> makeDevice(const QJsonObject& o, const QString& type,
                                           const Scenario& s, const QString& baseDir,
                                           const QDateTime& now, TimeSource& time) {
-    const uint64_t serial = parseHex(o["serial"], 12, "serial number");
+    if (type == "short")
+        return std::make_unique<LineShort>();
     if (type == "DS1990A")
-        return std::make_unique<DS1990A>(serial);
+        return std::make_unique<DS1990A>(romOf(o, DS1990A::Family));
+    if (type == "other")
+        return std::make_unique<VirtualDevice>(
+            romOf(o, uint8_t(parseHex(o["family"], 2, "family code"))));
     if (type == "DS1994")
-        return clockWithMemory(o, makeRom(DS1994::Family, serial), s, baseDir, now, time);
+        return clockWithMemory(o, romOf(o, DS1994::Family), s, baseDir, now, time);
     if (type == "DS1904") {
-        auto d = std::make_unique<DS1904>(serial, time);
-        d->setControl(DS1904::Osc | (o["unavailable"].toBool(false) ? 0x20 : 0x00));
-        d->setSeconds(deviceSeconds(s.epoch, parseTime(o["clock"].toString("now"), now)));
+        auto d = std::make_unique<DS1904>(romOf(o, DS1904::Family), time);
+        if (o.contains("control"))
+            d->setControl(uint8_t(parseHex(o["control"], 2, "control byte")));
+        else
+            d->setControl(DS1904::Osc | (o["unavailable"].toBool(false) ? 0x20 : 0x00));
+        d->setSeconds(clockCount(s.epoch, o["clock"], now));
         return d;
     }
     if (type == "DS1996") {
-        auto d = std::make_unique<DS1996>(serial);
+        auto d = std::make_unique<DS1996>(romOf(o, DS1996::Family));
         if (o.contains("memory")) {
             fillMemory(*d, readImage(baseDir, o["memory"].toString(), DsdSize));
         } else {
@@ -165,10 +217,7 @@ std::unique_ptr<VirtualDevice> makeDevice(const QJsonObject& o, const QString& t
 } // namespace
 
 uint32_t deviceSeconds(const QDateTime& epoch, const QDateTime& t) {
-    // Counted here on its own rather than with the program's function, so that the simulator
-    // cannot hide a fault of the program: calendar days and the time of day, with no
-    // daylight-saving hour in between.
-    return uint32_t(epoch.date().daysTo(t.date()) * 86400 + epoch.time().secsTo(t.time()));
+    return uint32_t(wallSeconds(epoch, t));
 }
 
 ScenarioResult parseScenario(const QByteArray& json, const QString& baseDir, const QDateTime& now,
@@ -204,6 +253,7 @@ ScenarioResult parseScenario(const QByteArray& json, const QString& baseDir, con
                 if (other.id == d.id)
                     fail(QString("the id \"%1\" is used twice").arg(d.id));
             d.device = makeDevice(o, d.type, s, baseDir, now, time ? *time : steadyClock());
+            d.device->setAlarmPresence(o["alarm"].toBool(false));
             s.devices.push_back(std::move(d));
         }
     } catch (const Fault& f) {

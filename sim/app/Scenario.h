@@ -46,7 +46,23 @@ struct ScenarioResult {
 // }
 //
 // Times: "now", an offset from now ("-90s", "-2h", "+1d"), a day offset with a time of day
-// ("-6d 08:05:00"), or a local date and time "2026-12-07 08:05:00".
+// ("-6d 08:05:00"), or a local date and time "2026-12-07 08:05:00". A clock may stand before
+// the epoch ("2009-12-31 23:00:00"): its counter then holds the negative count, as the
+// program reads it; an ERD's event cannot.
+//
+// Faults, to see how the program takes them:
+//   "type": "other", "family": "10"   a device of a family the program does not know
+//   "crc": "5A"                       (any device) this CRC byte in the ROM, not the right one
+//   "alarm": true                     (any device) it answers resets with an alarm presence
+//   {"id": "wet", "type": "short"}    a short on the reader while it is put there
+//   "registers": "00 1C ..."          (DS1994) the 30 bytes of the register page as they
+//                                     stand, clock, control and alarms included; applied
+//                                     after "clock", "touches" and "initialised"
+//   "control": "2C"                   (DS1904) the device control byte instead of a running
+//                                     oscillator (bits 7-4 flags, 0x20 "not available";
+//                                     bit 3 runs the oscillator; the chip reads bit 2 as
+//                                     bit 3 and bits 1-0 as 0)
+//   "running": false                  (DS1994) its clock stands still
 ScenarioResult loadScenario(const QString& path, const QDateTime& now, TimeSource* time = nullptr);
 
 // The same from JSON text; baseDir resolves memory image paths.

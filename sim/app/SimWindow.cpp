@@ -1,6 +1,7 @@
 #include "sim/app/SimWindow.h"
 
 #include "sim/app/ReaderSim.h"
+#include "sim/app/SwapTimer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,8 +12,8 @@
 
 namespace kordan::sim {
 
-SimWindow::SimWindow(ReaderSim& reader, const QString& link, QWidget* parent)
-    : QWidget(parent), reader_(reader) {
+SimWindow::SimWindow(ReaderSim& reader, SwapTimer& swaps, const QString& link, QWidget* parent)
+    : QWidget(parent), reader_(reader), swaps_(swaps) {
     setWindowTitle(QString::fromUtf8("Симулятор считывателя"));
     // The reader stands beside the program: keep it in sight over the program's window.
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -41,6 +42,7 @@ SimWindow::SimWindow(ReaderSim& reader, const QString& link, QWidget* parent)
     connect(place_, &QPushButton::clicked, this, &SimWindow::placeSelected);
     connect(list_, &QListWidget::itemDoubleClicked, this, &SimWindow::placeSelected);
     connect(lift_, &QPushButton::clicked, this, &SimWindow::liftDevice);
+    connect(&swaps_, &SwapTimer::settled, this, &SimWindow::refresh);
     refresh();
 }
 
@@ -60,10 +62,13 @@ void SimWindow::refresh() {
         }
     }
     list_->setCurrentRow(row < 0 ? 0 : row);
-    status_->setText(reader_.placed().isEmpty()
-                         ? QString::fromUtf8("Считыватель пуст")
-                         : QString::fromUtf8("На считывателе: %1").arg(reader_.placed()));
-    lift_->setEnabled(!reader_.placed().isEmpty());
+    if (!reader_.pending().isEmpty())
+        status_->setText(QString::fromUtf8("Смена устройства: %1").arg(reader_.pending()));
+    else if (reader_.placed().isEmpty())
+        status_->setText(QString::fromUtf8("Считыватель пуст"));
+    else
+        status_->setText(QString::fromUtf8("На считывателе: %1").arg(reader_.placed()));
+    lift_->setEnabled(!reader_.placed().isEmpty() || !reader_.pending().isEmpty());
 }
 
 void SimWindow::placeSelected() {
@@ -71,6 +76,7 @@ void SimWindow::placeSelected() {
         const QString why = reader_.place(item->data(Qt::UserRole).toString());
         if (!why.isEmpty())
             QMessageBox::warning(this, windowTitle(), why);
+        swaps_.watch();
     }
     refresh();
 }

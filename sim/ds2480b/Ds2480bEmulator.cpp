@@ -1,8 +1,5 @@
 #include "sim/ds2480b/Ds2480bEmulator.h"
 
-#include "sim/ds2480b/UartLine.h"
-
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -30,7 +27,7 @@ int baudOf(speed_t code) {
 
 } // namespace
 
-Ds2480bEmulator::Ds2480bEmulator(OneWireLine& line) : chip_(line) {}
+Ds2480bEmulator::Ds2480bEmulator(OneWireLine& line) : model_(line) {}
 
 Ds2480bEmulator::~Ds2480bEmulator() {
     if (thread_.joinable()) {
@@ -70,49 +67,65 @@ bool Ds2480bEmulator::start() {
 
 void Ds2480bEmulator::setSilent(bool silent) {
     auto l = lock();
-    silent_ = silent;
+    model_.setSilent(silent);
 }
 
 void Ds2480bEmulator::setTurnaroundMicros(double micros) {
     auto l = lock();
-    turnaround_ = micros;
+    model_.setTurnaroundMicros(micros);
 }
 
 void Ds2480bEmulator::setLineLimitBaud(int baud) {
     auto l = lock();
-    lineLimit_ = baud;
+    model_.setLineLimitBaud(baud);
 }
 
 void Ds2480bEmulator::setUnlimitedReceiveBuffer(bool on) {
     auto l = lock();
-    unlimitedBuffer_ = on;
+    model_.setUnlimitedReceiveBuffer(on);
+}
+
+void Ds2480bEmulator::setTrace(link::FrameTrace* trace) {
+    auto l = lock();
+    trace_ = trace;
+}
+
+void Ds2480bEmulator::unplug() {
+    unplugged_ = true;
+    const char x = 0;
+    [[maybe_unused]] const auto n = ::write(wake_[1], &x, 1);
+}
+
+void Ds2480bEmulator::unplugAfterHostBytes(long bytes) {
+    auto l = lock();
+    model_.atHostByte(bytes, [this] { unplugged_ = true; });
 }
 
 Ds2480bStats Ds2480bEmulator::stats() const {
     auto l = lock();
-    return stats_;
+    return model_.stats();
 }
 
 void Ds2480bEmulator::resetStats() {
     auto l = lock();
-    stats_ = {};
-    origin_ = std::max({inEnd_, chipFree_, outFree_});
+    model_.resetStats();
 }
 
 int Ds2480bEmulator::hostBaud() const {
+    auto l = lock();
     termios t{};
-    return tcgetattr(master_, &t) == 0 ? baudOf(cfgetospeed(&t)) : 0;
+    return master_ >= 0 && tcgetattr(master_, &t) == 0 ? baudOf(cfgetospeed(&t)) : 0;
 }
 
 void Ds2480bEmulator::powerDown() {
     auto l = lock();
-    chip_.masterReset();
+    model_.masterReset();
 }
 
 void Ds2480bEmulator::run() {
     std::vector<uint8_t> buffer(4096);
     bool hungUp = false;
-    while (!stop_) {
+    while (!stop_ && !unplugged_) {
         pollfd fds[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         if (hungUp) {
             // Without a client the master reports a hang-up at once: look again shortly.
@@ -139,64 +152,30 @@ void Ds2480bEmulator::run() {
             hungUp = true;
         }
     }
+    if (unplugged_) {
+        // The client sees the terminal hang up.
+        auto l = lock();
+        ::close(master_);
+        master_ = -1;
+    }
 }
 
 void Ds2480bEmulator::serve(const uint8_t* bytes, size_t n) {
     std::vector<uint8_t> out;
     {
         auto l = lock();
-        ++stats_.hostWrites;
-        stats_.bytesIn += n;
+        if (trace_)
+            trace_->frame(link::FrameTrace::Direction::ToAdapter, {bytes, n});
         termios t{};
-        if (silent_ || tcgetattr(master_, &t) != 0)
-            return;
-        const int host = baudOf(cfgetospeed(&t));
-        if (host == 0) {
-            chip_.masterReset(); // modem lines down: no supply
-            return;
-        }
-        if (host < 0 || (lineLimit_ > 0 && host > lineLimit_))
+        if (tcgetattr(master_, &t) != 0)
             return;
         const int stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
-
-        const double start = std::max({outFree_, inEnd_, chipFree_}) + turnaround_;
-        UartLine line({bytes, n}, host, stopBits);
-        inEnd_ = start + line.durationMicros();
-        std::vector<std::pair<int, std::vector<uint8_t>>> replies; // by the chip's rate
-        while (auto c = line.receive(chip_.baud())) {
-            const double arrival = start + c->endMicros;
-            if (c->framingError) {
-                ++stats_.framingErrors;
-                chip_.masterReset();
-                chipFree_ = lastStart_ = std::max(chipFree_, arrival);
-                continue;
-            }
-            if (!unlimitedBuffer_ && lastStart_ > arrival) {
-                ++stats_.overruns; // one character waits already: this one is lost
-                continue;
-            }
-            const double begin = std::max(arrival, chipFree_);
-            lastStart_ = begin;
-            Ds2480bChip::Step step;
-            chip_.receive(c->value, step);
-            chipFree_ = begin + step.busMicros;
-            stats_.busMicros += step.busMicros;
-            const int rate = chip_.baud();
-            for (uint8_t b : step.replies) {
-                outFree_ = std::max(outFree_, chipFree_) + 10e6 / rate;
-                if (replies.empty() || replies.back().first != rate)
-                    replies.emplace_back(rate, std::vector<uint8_t>{});
-                replies.back().second.push_back(b);
-            }
-        }
-        for (const auto& [rate, group] : replies) {
-            if (lineLimit_ > 0 && rate > lineLimit_)
-                continue;
-            const auto got = transcode(group, rate, host);
-            out.insert(out.end(), got.begin(), got.end());
-        }
-        stats_.bytesOut += out.size();
-        stats_.modeledMicros = std::max({outFree_, inEnd_, chipFree_}) - origin_;
+        for (const Ds2480bReply& r : model_.serve({bytes, n}, baudOf(cfgetospeed(&t)), stopBits))
+            out.push_back(r.byte);
+        if (unplugged_)
+            return; // pulled out in the middle: nothing more comes back
+        if (trace_ && !out.empty())
+            trace_->frame(link::FrameTrace::Direction::FromAdapter, out);
     }
     size_t done = 0;
     while (done < out.size() && !stop_) {

@@ -1,38 +1,25 @@
 #pragma once
 
+#include "link/Trace.h"
 #include "sim/OneWireLine.h"
-#include "sim/ds2480b/Ds2480bChip.h"
+#include "sim/ds2480b/Ds2480bModel.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 
 namespace kordan::sim {
 
-// What the emulator carried since the last resetStats(), in the time of a real adapter.
-struct Ds2480bStats {
-    double modeledMicros = 0;   // host writes, serial characters both ways, 1-Wire activity
-    double busMicros = 0;       // 1-Wire activity alone
-    uint64_t hostWrites = 0;    // each one costs a host turnaround
-    uint64_t bytesIn = 0;       // characters from the host
-    uint64_t bytesOut = 0;      // characters to the host
-    uint64_t overruns = 0;      // characters lost because the one-byte receive buffer was full
-    uint64_t framingErrors = 0; // breaks and rate mismatches that reset the chip
-};
-
 // A serial 1-Wire adapter with a DS2480B on a pseudo-terminal: any program opens path() as
 // it would the adapter's serial port. A service thread answers the host's bytes and drives
-// the line. The host's baud rate is read from the terminal settings, so a host that talks
-// at the wrong rate gets what a real adapter would give it (garbage, or a master reset).
-// Breaks cannot pass a pseudo-terminal; a host that closes the port powers the adapter
-// down, as a real one fed from the modem lines.
-//
-// Time model: a host write starts one turnaround after the previous exchange ended; its
-// characters arrive back to back at the host's rate; the chip starts a character when it has
-// arrived and the previous one is done, keeping at most one waiting (more are lost, as on the
-// real chip); the 1-Wire side runs at the configured speed; replies go out at the chip's rate.
+// the line through the adapter model (Ds2480bModel: its time model, its faults). The host's
+// baud rate is read from the terminal settings, so a host that talks at the wrong rate gets
+// what a real adapter would give it (garbage, or a master reset). Breaks cannot pass a
+// pseudo-terminal; a host that closes the port powers the adapter down, as a real one fed
+// from the modem lines.
 class Ds2480bEmulator {
 public:
     explicit Ds2480bEmulator(OneWireLine& line);
@@ -51,13 +38,22 @@ public:
     void setLineLimitBaud(int baud);         // faster characters are lost both ways; 0: none
     void setUnlimitedReceiveBuffer(bool on); // what-if timing without the one-byte buffer
 
+    // The adapter model, for its faults: change it under lock().
+    Ds2480bModel& model() { return model_; }
+    // The adapter is pulled out: the terminal closes (the host sees a hang-up) and the
+    // emulator stops. unplugAfterHostBytes() does it in the middle of a host write.
+    void unplug();
+    void unplugAfterHostBytes(long bytes);
+    // Every frame from and to the host goes there, with its time (null: none).
+    void setTrace(link::FrameTrace* trace);
+
     Ds2480bStats stats() const;
     void resetStats();
 
     // The line and the chip are the service thread's: hold this lock to change devices on
     // the line or to look at the chip.
     std::unique_lock<std::mutex> lock() const { return std::unique_lock(mutex_); }
-    const Ds2480bChip& chip() const { return chip_; }
+    const Ds2480bChip& chip() const { return model_.chip(); }
     int hostBaud() const;
 
 private:
@@ -65,26 +61,15 @@ private:
     void serve(const uint8_t* bytes, size_t n);
     void powerDown();
 
-    Ds2480bChip chip_;
+    Ds2480bModel model_;
     mutable std::mutex mutex_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> unplugged_{false};
     int master_ = -1;
     int wake_[2] = {-1, -1};
     std::string path_;
-
-    bool silent_ = false;
-    double turnaround_ = 0;
-    int lineLimit_ = 0;
-    bool unlimitedBuffer_ = false;
-
-    // Model clock, microseconds.
-    double origin_ = 0;
-    double inEnd_ = 0;     // the last host character has arrived
-    double chipFree_ = 0;  // the chip is done with the last character
-    double lastStart_ = 0; // the chip took the last accepted character
-    double outFree_ = 0;   // the last reply has left
-    Ds2480bStats stats_;
+    link::FrameTrace* trace_ = nullptr;
 };
 
 } // namespace kordan::sim

@@ -1,13 +1,13 @@
 #include "link/Ds2480bLink.h"
 
-#include <thread>
+#include <algorithm>
 
 namespace kordan::link {
 
 namespace {
 
 // Command-mode codes, all at standard 1-Wire speed.
-constexpr uint8_t BusReset = 0xC1;
+constexpr uint8_t ResetCommand = 0xC1;
 constexpr uint8_t DataMode = 0xE1;
 constexpr uint8_t CommandMode = 0xE3; // in data mode; the data value 0xE3 goes twice
 constexpr uint8_t AcceleratorOn = 0xB1;
@@ -27,22 +27,24 @@ constexpr double ByteMicros = 8 * 60;    // eight 60 us slots
 constexpr double SearchByteMicros = 720; // four ROM bits of three slots each
 constexpr size_t MaxChunk = 128;         // data bytes per write, well inside tty buffers
 
-Ds2480bLink::Status statusOf(SerialPort::Io io) {
+using Io = SerialLine::Io;
+
+Ds2480bLink::Status statusOf(Io io) {
     switch (io) {
-    case SerialPort::Io::Ok:
+    case Io::Ok:
         return Ds2480bLink::Status::Ok;
-    case SerialPort::Io::Timeout:
+    case Io::Timeout:
         return Ds2480bLink::Status::Silent;
-    case SerialPort::Io::HungUp:
+    case Io::HungUp:
         return Ds2480bLink::Status::Lost;
-    case SerialPort::Io::Failed:
+    case Io::Failed:
         break;
     }
     return Ds2480bLink::Status::PortError;
 }
 
-void sleepMs(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+bool portFailed(Ds2480bLink::Status s) {
+    return s == Ds2480bLink::Status::Lost || s == Ds2480bLink::Status::PortError;
 }
 
 void appendData(std::vector<uint8_t>& out, uint8_t b) {
@@ -72,9 +74,29 @@ bool probeAnswerGood(const std::array<uint8_t, 5>& r) {
 
 } // namespace
 
-Ds2480bLink::Ds2480bLink(std::unique_ptr<SerialPort> port, int baud,
-                         std::chrono::milliseconds margin)
-    : port_(std::move(port)), wantedBaud_(baud), margin_(margin) {}
+Ds2480bLink::Ds2480bLink(std::unique_ptr<SerialLine> port, LinkClock& clock,
+                         const Ds2480bTiming& timing)
+    : port_(std::move(port)), clock_(clock), timing_(timing) {}
+
+SerialLine::Clock::time_point Ds2480bLink::deadlineAfter(std::chrono::microseconds d) const {
+    return std::min(clock_.now() + d, budgetEnd_);
+}
+
+void Ds2480bLink::pause(int ms) {
+    clock_.sleepFor(std::chrono::milliseconds(ms));
+}
+
+Ds2480bLink::Status Ds2480bLink::fail(Status s) {
+    inStep_ = false;
+    failedBefore_ = true;
+    lastFailure_ = s;
+    failedAt_ = clock_.now();
+    return s;
+}
+
+bool Ds2480bLink::mayDetect() const {
+    return !failedBefore_ || clock_.now() - failedAt_ >= timing_.redetectAfter;
+}
 
 Ds2480bLink::Status Ds2480bLink::transact(const std::vector<uint8_t>& out,
                                           std::span<uint8_t> replies, size_t& got,
@@ -83,40 +105,42 @@ Ds2480bLink::Status Ds2480bLink::transact(const std::vector<uint8_t>& out,
     port_->discardInput(); // whatever came late belongs to nothing we wait for
     const double charMicros = 10e6 / port_->baud();
     const double micros = double(out.size() + replies.size()) * charMicros + busMicros;
-    const auto deadline =
-        SerialPort::Clock::now() + std::chrono::microseconds(int64_t(micros)) + margin_;
-    SerialPort::Io io = port_->write(out, deadline);
-    if (io == SerialPort::Io::Ok)
+    const auto deadline = deadlineAfter(std::chrono::microseconds(int64_t(micros)) +
+                                        std::chrono::microseconds(timing_.replyMargin));
+    Io io = port_->write(out, deadline);
+    if (io == Io::Ok)
         io = port_->read(replies, got, deadline);
     return statusOf(io);
 }
 
 Ds2480bLink::Status Ds2480bLink::masterResetAndConfigure() {
+    if (clock_.now() >= budgetEnd_)
+        return Status::Silent;
     // A break resets the chip to 9600 baud and command mode. A 0x00 at 4800 baud does the
     // same (the chip sees a low stop bit), for ports whose break does not reach the line.
     port_->sendBreak();
     if (port_->setBaud(4800)) {
         const uint8_t zero = 0;
-        port_->write({&zero, 1}, SerialPort::Clock::now() + margin_);
+        port_->write({&zero, 1}, deadlineAfter(timing_.replyMargin));
         port_->waitSent();
-        sleepMs(4);
+        pause(4);
     }
     if (!port_->setBaud(9600))
         return Status::PortError;
-    sleepMs(2);
+    pause(2);
     port_->discardInput();
     // The first byte after a master reset only calibrates the chip's timing.
-    const uint8_t calibration = BusReset;
-    if (const auto io = port_->write({&calibration, 1}, SerialPort::Clock::now() + margin_);
-        io != SerialPort::Io::Ok)
+    const uint8_t calibration = ResetCommand;
+    if (const auto io = port_->write({&calibration, 1}, deadlineAfter(timing_.replyMargin));
+        io != Io::Ok)
         return statusOf(io);
     port_->waitSent();
-    sleepMs(4);
+    pause(4);
 
     std::array<uint8_t, 5> answer{};
     size_t got = 0;
     const Status s = transact({ConfigProbe.begin(), ConfigProbe.end()}, answer, got, 60);
-    if (s == Status::Lost || s == Status::PortError)
+    if (portFailed(s))
         return s;
     if (s == Status::Silent)
         return got == 0 ? Status::Silent : Status::Wrong;
@@ -127,13 +151,13 @@ bool Ds2480bLink::switchBaud(int baud) {
     const int code = baudCode(baud);
     const uint8_t command = uint8_t(WriteBaudParameter | code << 1);
     // The chip answers at the new rate already: that byte is garbage here and dropped.
-    if (port_->write({&command, 1}, SerialPort::Clock::now() + margin_) != SerialPort::Io::Ok)
+    if (port_->write({&command, 1}, deadlineAfter(timing_.replyMargin)) != Io::Ok)
         return false;
     port_->waitSent();
-    sleepMs(3);
+    pause(3);
     if (!port_->setBaud(baud))
         return false;
-    sleepMs(2);
+    pause(2);
     uint8_t answer = 0;
     size_t got = 0;
     return transact({ReadBaudParameter}, {&answer, 1}, got, 0) == Status::Ok &&
@@ -142,58 +166,107 @@ bool Ds2480bLink::switchBaud(int baud) {
 
 Ds2480bLink::Status Ds2480bLink::detect() {
     inStep_ = false;
-    bool answered = false;
-    Status s = Status::Silent;
-    for (int attempt = 0; attempt < 2 && s != Status::Ok; ++attempt) {
-        s = masterResetAndConfigure();
-        if (s == Status::Lost || s == Status::PortError)
-            return s;
-        answered = answered || s == Status::Wrong;
-    }
-    if (s != Status::Ok)
-        return answered ? Status::Wrong : Status::Silent;
+    budgetEnd_ = clock_.now() + timing_.detectBudget;
+    Status s = masterResetAndConfigure();
+    // Something answered, but not right: perhaps the chip was in the middle of a character.
+    // Silence needs no second try: the next poll tick gives one.
+    if (s == Status::Wrong && (s = masterResetAndConfigure()) == Status::Silent)
+        s = Status::Wrong;
     // Two tries at the faster rate; after a failed one the chip's rate is unknown, so it is
     // reset and set up at 9600 again, where it stays when the second try fails too.
-    for (int attempt = 0; attempt < 2 && wantedBaud_ != 9600; ++attempt) {
-        if (switchBaud(wantedBaud_))
+    for (int attempt = 0; attempt < 2 && s == Status::Ok && timing_.baud != 9600; ++attempt) {
+        if (switchBaud(timing_.baud))
             break;
         s = masterResetAndConfigure();
-        if (s != Status::Ok)
-            return s;
     }
+    budgetEnd_ = SerialLine::Clock::time_point::max();
+    if (s != Status::Ok)
+        return fail(s);
     inStep_ = true;
     return Status::Ok;
 }
 
 Ds2480bLink::Status Ds2480bLink::reset(uint8_t& reply) {
     size_t got = 0;
-    const Status s = transact({BusReset}, {&reply, 1}, got, ResetMicros);
-    if (s != Status::Ok) {
-        inStep_ = false;
-        return s;
-    }
+    const Status s = transact({ResetCommand}, {&reply, 1}, got, ResetMicros);
+    if (s != Status::Ok)
+        return fail(s);
     // A reset response always has its two top bits set.
-    if ((reply & 0xC0) != 0xC0) {
-        inStep_ = false;
-        return Status::Wrong;
-    }
+    if ((reply & 0xC0) != 0xC0)
+        return fail(Status::Wrong);
     return Status::Ok;
 }
 
-Ds2480bLink::Status Ds2480bLink::searchFirst(uint8_t& resetReply, std::array<uint8_t, 16>& answer) {
+BusReset Ds2480bLink::busReset(uint8_t reply) {
+    switch (reply & 0x03) {
+    case 0:
+        return BusReset::Short;
+    case 1:
+        return BusReset::Presence;
+    case 2:
+        return BusReset::AlarmPresence;
+    default:
+        return BusReset::NoPresence;
+    }
+}
+
+namespace {
+
+// The accelerator's request: the direction for ROM bit n at bit position 2n + 1.
+std::array<uint8_t, 16> acceleratorRequest(const SearchState& after) {
+    std::array<uint8_t, 16> request{};
+    for (int n = 0; n < 64; ++n)
+        if (searchDirection(after, n))
+            request[size_t(n / 4)] |= uint8_t(1u << (2 * (n % 4) + 1));
+    return request;
+}
+
+// The accelerator's answer: the bit taken at position 2n + 1, a flag at 2n for a conflict or
+// for nobody answering. Once nobody answers, every later bit reads 1 with its flag; where the
+// request asked for 1, a flagged 1 may also be a true conflict, so silence starts at the
+// first flagged 1 of that trailing run taken against the request.
+SearchPass acceleratorPass(const std::array<uint8_t, 16>& request,
+                           const std::array<uint8_t, 16>& answer) {
+    auto at = [](const std::array<uint8_t, 16>& b, int pos) {
+        return ((b[size_t(pos / 8)] >> (pos % 8)) & 1) != 0;
+    };
+    SearchPass pass;
+    int run = 64; // start of the trailing run of flagged 1s
+    while (run > 0 && at(answer, 2 * (run - 1)) && at(answer, 2 * (run - 1) + 1))
+        --run;
+    while (run < 64 && at(request, 2 * run + 1))
+        ++run;
+    pass.silentFrom = run < 64 ? run : -1;
+    for (int n = 0; n < 64; ++n) {
+        if (at(answer, 2 * n + 1))
+            pass.rom[size_t(n / 8)] |= uint8_t(1u << (n % 8));
+        if (at(answer, 2 * n) && (pass.silentFrom < 0 || n < pass.silentFrom))
+            pass.conflicts |= uint64_t(1) << n;
+    }
+    return pass;
+}
+
+} // namespace
+
+Ds2480bLink::Status Ds2480bLink::search(const SearchState& after, BusReset& reset,
+                                        SearchPass& pass) {
     // The reset goes alone: while it runs, more than one waiting character would be lost.
-    Status s = reset(resetReply);
-    const int presence = resetReply & 0x03;
-    if (s != Status::Ok || presence == 0x03 || presence == 0x00)
+    uint8_t resetReply = 0;
+    Status s = this->reset(resetReply);
+    if (s != Status::Ok)
+        return s;
+    reset = busReset(resetReply);
+    if (searchStartVerdict(reset))
         return s; // no presence or a short: nothing to search
 
     // Above 9600 baud the characters come faster than the accelerator's 12 slots take, so a
     // mode switch out and back in, which the chip does at once, spaces them.
+    const auto request = acceleratorRequest(after);
     const bool pace = 10e6 / port_->baud() < SearchByteMicros;
     std::vector<uint8_t> out{DataMode, SearchRom, CommandMode, AcceleratorOn, DataMode};
-    for (int i = 0; i < 16; ++i) {
-        appendData(out, 0x00); // take the 0 branch at every conflict
-        if (pace && i < 15) {
+    for (size_t i = 0; i < request.size(); ++i) {
+        appendData(out, request[i]);
+        if (pace && i + 1 < request.size()) {
             out.push_back(CommandMode);
             out.push_back(DataMode);
         }
@@ -204,11 +277,13 @@ Ds2480bLink::Status Ds2480bLink::searchFirst(uint8_t& resetReply, std::array<uin
     std::array<uint8_t, 17> replies{}; // Search ROM echo, 16 search bytes
     size_t got = 0;
     s = transact(out, replies, got, ByteMicros + 16 * SearchByteMicros);
-    if (s != Status::Ok) {
-        inStep_ = false;
-        return s;
-    }
+    if (s != Status::Ok)
+        return fail(s);
+    if (replies[0] != SearchRom) // the command byte comes back as sent: nobody drives it
+        return fail(Status::Wrong);
+    std::array<uint8_t, 16> answer{};
     std::copy(replies.begin() + 1, replies.end(), answer.begin());
+    pass = acceleratorPass(request, answer);
     return Status::Ok;
 }
 
@@ -223,10 +298,8 @@ Ds2480bLink::Status Ds2480bLink::exchange(uint8_t* bytes, size_t length, size_t&
         size_t came = 0;
         const Status s = transact(out, {bytes + got, n}, came, double(n) * ByteMicros);
         got += came;
-        if (s != Status::Ok) {
-            inStep_ = false;
-            return s;
-        }
+        if (s != Status::Ok)
+            return fail(s);
     }
     return Status::Ok;
 }

@@ -1,16 +1,32 @@
 #pragma once
 
-#include "link/SerialPort.h"
+#include "link/LinkClock.h"
+#include "link/RomSearch.h"
+#include "link/SerialLine.h"
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace kordan::link {
 
-// The DS2480B serial line driver's protocol over one serial port, at standard 1-Wire speed.
+struct Ds2480bTiming {
+    // Link rate after detection (9600 is used when the adapter does not take this one).
+    int baud = 19200;
+    // Allowance for the host, the USB and the adapter on top of the computed time of a reply.
+    std::chrono::milliseconds replyMargin{60};
+    // The most a whole detection may take, whatever the adapter answers.
+    std::chrono::milliseconds detectBudget{150};
+    // After the link fell out of step, transactions fail at once for this long before one of
+    // them may detect the adapter again: one detection per failure, not one per transaction.
+    // Shorter than the poll's tick, so the next tick detects.
+    std::chrono::milliseconds redetectAfter{500};
+};
+
+// The DS2480B serial line driver's protocol over one serial line, at standard 1-Wire speed.
 // Between calls the chip is always left in command mode. A reply that does not come in time
 // or makes no sense marks the link out of step; detect() brings it back.
 class Ds2480bLink {
@@ -23,21 +39,27 @@ public:
         PortError, // reading or writing the port failed
     };
 
-    Ds2480bLink(std::unique_ptr<SerialPort> port, int baud, std::chrono::milliseconds margin);
+    Ds2480bLink(std::unique_ptr<SerialLine> port, LinkClock& clock, const Ds2480bTiming& timing);
 
     // Master reset, timing calibration at 9600 baud, configuration check, then the link
-    // rate (falls back to 9600 when the adapter does not take the faster one).
+    // rate (falls back to 9600 when the adapter does not take the faster one). Never takes
+    // much longer than the detection budget.
     Status detect();
     // A 1-Wire reset; reply is the adapter's reset response byte.
     Status reset(uint8_t& reply);
-    // A reset and, when a device answered it, one search pass with the accelerator taking
-    // the 0 branch at every conflict: the first device. answer holds the 16 packed bytes
-    // that came back.
-    Status searchFirst(uint8_t& resetReply, std::array<uint8_t, 16>& answer);
+    // A reset and, when a device answered it, one search pass through the search accelerator
+    // that takes the branches of the pass after `after`.
+    Status search(const SearchState& after, BusReset& reset, SearchPass& pass);
     // Data bytes sent and replaced by what the bus returned; got counts the replies.
     Status exchange(uint8_t* bytes, size_t length, size_t& got);
 
+    // What the two low bits of a reset response byte say.
+    static BusReset busReset(uint8_t reply);
+
     bool inStep() const { return inStep_; }
+    // Out of step: whether the last failure is old enough for a new detection, and what it was.
+    bool mayDetect() const;
+    Status lastFailure() const { return lastFailure_; }
     int baud() const { return port_->baud(); }
 
 private:
@@ -47,11 +69,19 @@ private:
     // the adapter needs for it, used for the deadline.
     Status transact(const std::vector<uint8_t>& out, std::span<uint8_t> replies, size_t& got,
                     double busMicros);
+    SerialLine::Clock::time_point deadlineAfter(std::chrono::microseconds d) const;
+    void pause(int ms);
+    // Marks the link out of step and remembers when and why.
+    Status fail(Status s);
 
-    std::unique_ptr<SerialPort> port_;
-    int wantedBaud_;
-    std::chrono::milliseconds margin_;
+    std::unique_ptr<SerialLine> port_;
+    LinkClock& clock_;
+    Ds2480bTiming timing_;
     bool inStep_ = false;
+    bool failedBefore_ = false;
+    Status lastFailure_ = Status::Silent;
+    SerialLine::Clock::time_point failedAt_{};
+    SerialLine::Clock::time_point budgetEnd_ = SerialLine::Clock::time_point::max();
 };
 
 } // namespace kordan::link

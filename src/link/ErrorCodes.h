@@ -24,8 +24,8 @@ constexpr int16_t PortNotSerial = -14;    // the path is not a serial port
 constexpr int16_t PortOpenFailed = -15;   // any other failure to open or configure the port
 
 // First device search and ROM read (group 4, NetworkError).
+// (A ROM that fails its CRC-8 is handed over as found: the caller checks it.)
 constexpr int16_t SearchFailed = -20;  // the device stopped answering during the search
-constexpr int16_t RomCrcError = -21;   // the ROM found fails its CRC-8
 constexpr int16_t NoDeviceFound = -22; // ROM read without a device found by a search
 constexpr int16_t LineShorted = -23;   // the search met a shorted line
 
@@ -35,8 +35,7 @@ inline constexpr std::array<int16_t, 11> SessionCodes{
     PortMissing, PortAccessDenied, PortBusy, PortNotSerial, PortOpenFailed};
 inline constexpr std::array<int16_t, 5> HardwareCodes{BadHandle, PortIo, NoAnswer, BadAnswer,
                                                       PortLost};
-inline constexpr std::array<int16_t, 9> NetworkCodes{BadHandle,   PortIo,        NoAnswer,
-                                                     BadAnswer,   PortLost,      SearchFailed,
-                                                     RomCrcError, NoDeviceFound, LineShorted};
+inline constexpr std::array<int16_t, 8> NetworkCodes{
+    BadHandle, PortIo, NoAnswer, BadAnswer, PortLost, SearchFailed, NoDeviceFound, LineShorted};
 
 } // namespace kordan::link::errc

@@ -1,7 +1,7 @@
 #include "link/SerialAdapter.h"
 
-#include "link/Ds2480bLink.h"
 #include "link/ErrorCodes.h"
+#include "link/TracedLine.h"
 
 namespace kordan::link {
 
@@ -12,6 +12,8 @@ struct SerialAdapter::Session {
 
 namespace {
 
+using Status = Ds2480bLink::Status;
+
 int32_t sessionError(PortOpenError e) {
     switch (e) {
     case PortOpenError::AccessDenied:
@@ -20,55 +22,41 @@ int32_t sessionError(PortOpenError e) {
         return errc::PortBusy;
     case PortOpenError::NotATerminal:
         return errc::PortNotSerial;
-    case PortOpenError::Settings:
-        return errc::PortOpenFailed;
     default:
         return errc::PortOpenFailed;
     }
 }
 
-bool portFailed(Ds2480bLink::Status s) {
-    return s == Ds2480bLink::Status::Lost || s == Ds2480bLink::Status::PortError;
+bool portFailed(Status s) {
+    return s == Status::Lost || s == Status::PortError;
 }
 
-int16_t linkError(Ds2480bLink::Status s) {
+int16_t linkError(Status s) {
     switch (s) {
-    case Ds2480bLink::Status::Lost:
+    case Status::Lost:
         return errc::PortLost;
-    case Ds2480bLink::Status::PortError:
+    case Status::PortError:
         return errc::PortIo;
-    case Ds2480bLink::Status::Wrong:
+    case Status::Wrong:
         return errc::BadAnswer;
     default:
         return errc::NoAnswer;
     }
 }
 
-// The reset response's two low bits.
-enum ResetCode : uint8_t { Shorted = 0, Presence = 1, AlarmPresence = 2, NoPresence = 3 };
-
-// From the accelerator's answer: odd bit positions hold the ROM bits taken, even ones the
-// conflict flags. Returns the bit number (1-based) of the last conflict where the 0 branch
-// was taken, 0 when there was none.
-int decodeSearch(const std::array<uint8_t, 16>& answer, std::array<uint8_t, 8>& rom) {
-    rom.fill(0);
-    int last = 0;
-    for (int n = 0; n < 64; ++n) {
-        const int pos = 2 * n;
-        const bool conflict = (answer[size_t(pos / 8)] >> (pos % 8)) & 1;
-        const bool bit = (answer[size_t((pos + 1) / 8)] >> ((pos + 1) % 8)) & 1;
-        if (bit)
-            rom[size_t(n / 8)] |= uint8_t(1u << (n % 8));
-        if (conflict && !bit)
-            last = n + 1;
-    }
-    return last;
+// Maps a failed link status to the result and drops a port that failed.
+int16_t failure(SerialAdapter::Session& s, Status status) {
+    if (portFailed(status))
+        s.link.reset();
+    return linkError(status);
 }
 
 } // namespace
 
 SerialAdapter::SerialAdapter(PortMap ports, SerialAdapterOptions options)
-    : ports_(std::move(ports)), options_(options) {}
+    : ports_(std::move(ports)), options_(std::move(options)),
+      clock_(options_.clock ? *options_.clock : systemLinkClock()),
+      timing_{options_.baud, options_.replyMargin, options_.detectBudget, options_.redetectAfter} {}
 
 SerialAdapter::~SerialAdapter() = default;
 
@@ -77,18 +65,26 @@ SerialAdapter::Session* SerialAdapter::find(int32_t handle) const {
     return it == sessions_.end() ? nullptr : it->second.get();
 }
 
+std::unique_ptr<SerialLine> SerialAdapter::openLine(const std::string& path,
+                                                    PortOpenError& error) const {
+    std::unique_ptr<SerialLine> line =
+        options_.open ? options_.open(path, error) : SerialPort::open(path, error, clock_);
+    if (line && options_.trace)
+        line = std::make_unique<TracedLine>(std::move(line), *options_.trace);
+    return line;
+}
+
 int32_t SerialAdapter::startSession(int portNumber) {
     const auto path = ports_.path(portNumber);
     if (!path)
         return errc::BadPortNumber;
     PortOpenError error = PortOpenError::None;
-    auto port = SerialPort::open(*path, error);
+    auto port = openLine(*path, error);
     if (!port)
         return error == PortOpenError::NotFound ? 0 : sessionError(error);
     auto session = std::make_unique<Session>();
     session->path = *path;
-    session->link =
-        std::make_unique<Ds2480bLink>(std::move(port), options_.baud, options_.replyMargin);
+    session->link = std::make_unique<Ds2480bLink>(std::move(port), clock_, timing_);
     const int32_t handle = nextHandle_++;
     sessions_[handle] = std::move(session);
     return handle;
@@ -103,53 +99,44 @@ int SerialAdapter::linkBaud(int32_t handle) const {
     return s && s->link ? s->link->baud() : 0;
 }
 
-namespace {
-
 // Opens the port again after it failed (a USB adapter plugged back in).
-bool reopen(SerialAdapter::Session& s, const SerialAdapterOptions& options) {
+bool SerialAdapter::reopen(Session& s) const {
     if (s.link)
         return true;
     PortOpenError error = PortOpenError::None;
-    auto port = SerialPort::open(s.path, error);
+    auto port = openLine(s.path, error);
     if (!port)
         return false;
-    s.link = std::make_unique<Ds2480bLink>(std::move(port), options.baud, options.replyMargin);
+    s.link = std::make_unique<Ds2480bLink>(std::move(port), clock_, timing_);
     return true;
 }
 
-// Brings the adapter in step when it is not. 1 when the link is usable, else the result.
-int16_t makeReady(SerialAdapter::Session& s, const SerialAdapterOptions& options) {
-    if (!reopen(s, options))
+// Brings the adapter in step when it is not: 1 when the link is usable, else the result.
+// Out of step after a failure, it fails at once until the failure is old enough for one
+// more detection: a page read of twenty transactions costs one detection, not twenty.
+int16_t SerialAdapter::makeReady(Session& s) const {
+    if (!reopen(s))
         return errc::PortLost;
     if (s.link->inStep())
         return 1;
+    if (!s.link->mayDetect())
+        return linkError(s.link->lastFailure());
     const auto status = s.link->detect();
-    if (status == Ds2480bLink::Status::Ok)
+    if (status == Status::Ok)
         return 1;
-    if (portFailed(status))
-        s.link.reset();
-    return linkError(status);
+    return failure(s, status);
 }
-
-// Maps a failed link status to the result and drops a port that failed.
-int16_t failure(SerialAdapter::Session& s, Ds2480bLink::Status status) {
-    if (portFailed(status))
-        s.link.reset();
-    return linkError(status);
-}
-
-} // namespace
 
 int16_t SerialAdapter::setup(int32_t handle) {
     Session* s = find(handle);
     if (!s)
         return errc::BadHandle;
-    if (!reopen(*s, options_))
+    if (!reopen(*s))
         return errc::PortLost;
     const auto status = s->link->detect();
-    if (status == Ds2480bLink::Status::Silent)
+    if (status == Status::Silent)
         return 3; // no adapter
-    if (status == Ds2480bLink::Status::Wrong)
+    if (status == Status::Wrong)
         return 0; // something answered, but set-up failed
     if (portFailed(status))
         return failure(*s, status);
@@ -157,31 +144,22 @@ int16_t SerialAdapter::setup(int32_t handle) {
     const auto reset = s->link->reset(reply);
     if (portFailed(reset))
         return failure(*s, reset);
-    if (reset != Ds2480bLink::Status::Ok)
+    if (reset != Status::Ok)
         return 0;
-    return (reply & 0x03) == Shorted ? 2 : 1;
+    return Ds2480bLink::busReset(reply) == BusReset::Short ? 2 : 1;
 }
 
 int16_t SerialAdapter::touchReset(int32_t handle) {
     Session* s = find(handle);
     if (!s)
         return errc::BadHandle;
-    if (const int16_t ready = makeReady(*s, options_); ready != 1)
+    if (const int16_t ready = makeReady(*s); ready != 1)
         return ready;
     uint8_t reply = 0;
     const auto status = s->link->reset(reply);
-    if (status != Ds2480bLink::Status::Ok)
+    if (status != Status::Ok)
         return failure(*s, status);
-    switch (reply & 0x03) {
-    case Presence:
-        return 1;
-    case AlarmPresence:
-        return 2;
-    case Shorted:
-        return 3;
-    default:
-        return 0;
-    }
+    return touchResetResult(Ds2480bLink::busReset(reply));
 }
 
 int16_t SerialAdapter::first(int32_t handle, SearchState& state) {
@@ -189,30 +167,16 @@ int16_t SerialAdapter::first(int32_t handle, SearchState& state) {
     Session* s = find(handle);
     if (!s)
         return errc::BadHandle;
-    if (const int16_t ready = makeReady(*s, options_); ready != 1)
+    if (const int16_t ready = makeReady(*s); ready != 1)
         return ready;
-    uint8_t reply = 0;
-    std::array<uint8_t, 16> answer{};
-    const auto status = s->link->searchFirst(reply, answer);
-    if (status != Ds2480bLink::Status::Ok)
+    BusReset reset = BusReset::NoPresence;
+    SearchPass pass;
+    const auto status = s->link->search(state, reset, pass);
+    if (status != Status::Ok)
         return failure(*s, status);
-    const uint8_t presence = reply & 0x03;
-    if (presence == NoPresence)
-        return 0;
-    if (presence == Shorted)
-        return errc::LineShorted;
-    std::array<uint8_t, 8> rom{};
-    const int last = decodeSearch(answer, rom);
-    // Once nobody answers, every following bit reads 1 with its conflict flag set: the last
-    // pair 1/1 marks a pass during which the device left.
-    if ((answer[15] & 0xC0) == 0xC0)
-        return errc::SearchFailed;
-    // The ROM is handed over as found; the caller checks its CRC.
-    state.rom = rom;
-    state.lastDiscrepancy = last;
-    state.lastDevice = last == 0;
-    state.found = true;
-    return 1;
+    if (const auto start = searchStartVerdict(reset))
+        return *start;
+    return searchVerdict(pass, state);
 }
 
 int16_t SerialAdapter::readRom(int32_t handle, SearchState& state, std::array<int16_t, 8>& rom) {

@@ -1,13 +1,21 @@
 #pragma once
 
+#include "link/Ds2480bLink.h"
+#include "link/LinkClock.h"
 #include "link/OneWireLibrary.h"
 #include "link/PortMap.h"
+#include "link/SerialLine.h"
+#include "link/SerialPort.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace kordan::link {
+
+class FrameTrace;
 
 struct SerialAdapterOptions {
     // Link rate after detection (9600 is used when the adapter does not take this one).
@@ -17,12 +25,22 @@ struct SerialAdapterOptions {
     int baud = 19200;
     // Allowance for the host, the USB and the adapter on top of the computed time of a reply.
     std::chrono::milliseconds replyMargin{60};
+    // Bounds on the time a failing adapter can take: see Ds2480bTiming.
+    std::chrono::milliseconds detectBudget{150};
+    std::chrono::milliseconds redetectAfter{500};
+    // The time source; the machine's steady clock when none is given.
+    LinkClock* clock = nullptr;
+    // Opens the line behind a device path; the serial port device when not given.
+    std::function<std::unique_ptr<SerialLine>(const std::string& path, PortOpenError& error)> open;
+    // When given, every frame on the line goes there with its time and direction.
+    FrameTrace* trace = nullptr;
 };
 
 // The adapter library for serial adapters built on the DS2480B line driver: a session is an
 // open serial port (negative results: link/ErrorCodes.h), set-up detects and configures the
 // adapter, and every transaction is one write and one read with a deadline, so nothing hangs on a
-// missing or silent adapter.
+// missing or silent adapter. Once the link fails, it fails at once until the next detection,
+// which a bus reset tries at most once per Ds2480bTiming::redetectAfter.
 class SerialAdapter final : public OneWireLibrary {
 public:
     explicit SerialAdapter(PortMap ports = PortMap(), SerialAdapterOptions options = {});
@@ -44,9 +62,14 @@ public:
 
 private:
     Session* find(int32_t handle) const;
+    std::unique_ptr<SerialLine> openLine(const std::string& path, PortOpenError& error) const;
+    bool reopen(Session& s) const;
+    int16_t makeReady(Session& s) const;
 
     PortMap ports_;
     SerialAdapterOptions options_;
+    LinkClock& clock_;
+    Ds2480bTiming timing_;
     std::map<int32_t, std::unique_ptr<Session>> sessions_;
     int32_t nextHandle_ = 1;
 };

@@ -6,7 +6,6 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace kordan::link {
@@ -64,15 +63,15 @@ SerialPort::Io failureOf(int e) {
     return e == EIO || e == ENXIO || e == ENODEV ? SerialPort::Io::HungUp : SerialPort::Io::Failed;
 }
 
-int millisLeft(SerialPort::Clock::time_point deadline) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - SerialPort::Clock::now());
+int millisLeft(SerialPort::Clock::time_point deadline, SerialPort::Clock::time_point now) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     return left.count() > 0 ? int(left.count()) : 0;
 }
 
 } // namespace
 
-std::unique_ptr<SerialPort> SerialPort::open(const std::string& path, PortOpenError& error) {
+std::unique_ptr<SerialPort> SerialPort::open(const std::string& path, PortOpenError& error,
+                                             LinkClock& clock) {
     error = PortOpenError::None;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -102,11 +101,11 @@ std::unique_ptr<SerialPort> SerialPort::open(const std::string& path, PortOpenEr
     if (tcsetattr(fd, TCSANOW, &t) != 0)
         return fail(PortOpenError::Settings);
     tcflush(fd, TCIOFLUSH);
-    return std::unique_ptr<SerialPort>(new SerialPort(fd, path, saved));
+    return std::unique_ptr<SerialPort>(new SerialPort(fd, path, saved, clock));
 }
 
-SerialPort::SerialPort(int fd, std::string path, const termios& saved)
-    : fd_(fd), path_(std::move(path)), saved_(saved) {}
+SerialPort::SerialPort(int fd, std::string path, const termios& saved, LinkClock& clock)
+    : fd_(fd), path_(std::move(path)), saved_(saved), clock_(clock) {}
 
 SerialPort::~SerialPort() {
     tcsetattr(fd_, TCSANOW, &saved_);
@@ -129,7 +128,7 @@ bool SerialPort::setBaud(int baud) {
 void SerialPort::sendBreak() {
     if (ioctl(fd_, TIOCSBRK) != 0)
         return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    clock_.sleepFor(std::chrono::milliseconds(2));
     ioctl(fd_, TIOCCBRK);
 }
 
@@ -144,16 +143,21 @@ void SerialPort::waitSent() {
 SerialPort::Io SerialPort::waitFor(short events, Clock::time_point deadline) {
     for (;;) {
         pollfd p{fd_, events, 0};
-        const int r = ::poll(&p, 1, millisLeft(deadline));
+        const int r = ::poll(&p, 1, millisLeft(deadline, clock_.now()));
         if (r < 0 && errno == EINTR)
             continue;
-        if (r < 0 || (p.revents & (POLLERR | POLLNVAL)))
+        if (r < 0)
+            return Io::Failed;
+        // A vanished adapter shows as a hang-up, often together with an error and with
+        // "readable" (a read would give nothing): the hang-up is what happened.
+        if (p.revents & POLLHUP)
+            return Io::HungUp;
+        if (p.revents & (POLLERR | POLLNVAL))
             return Io::Failed;
         if (p.revents & events)
             return Io::Ok;
-        if (p.revents & POLLHUP)
-            return Io::HungUp;
-        if (Clock::now() >= deadline)
+        // The wait ran out: the deadline has passed, whatever clock the port runs on.
+        if (r == 0)
             return Io::Timeout;
     }
 }

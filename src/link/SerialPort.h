@@ -1,9 +1,9 @@
 #pragma once
 
-#include <chrono>
-#include <cstdint>
+#include "link/LinkClock.h"
+#include "link/SerialLine.h"
+
 #include <memory>
-#include <span>
 #include <string>
 #include <termios.h>
 
@@ -20,41 +20,29 @@ enum class PortOpenError {
 };
 
 // One serial port in raw mode: 8 data bits, no parity, 1 stop bit, no flow control, no
-// echo, and the modem lines left up on close. Every transfer has a deadline, so a silent
-// or vanished peer never blocks the caller.
-class SerialPort {
+// echo, and the modem lines left up on close. Every transfer has a deadline on the port's
+// clock, so a silent or vanished peer never blocks the caller.
+class SerialPort final : public SerialLine {
 public:
-    using Clock = std::chrono::steady_clock;
-    enum class Io {
-        Ok,
-        Timeout,
-        HungUp, // the other end went away: adapter unplugged, pseudo-terminal closed
-        Failed, // any other error of the port
-    };
-
-    static std::unique_ptr<SerialPort> open(const std::string& path, PortOpenError& error);
-    ~SerialPort();
+    static std::unique_ptr<SerialPort> open(const std::string& path, PortOpenError& error,
+                                            LinkClock& clock = systemLinkClock());
+    ~SerialPort() override;
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
-    // 4800, 9600, 19200, 57600 or 115200. Pending input is discarded.
-    bool setBaud(int baud);
-    int baud() const { return baud_; }
-
-    // Holds the line low for about two milliseconds.
-    void sendBreak();
-    void discardInput();
-    // Waits until the output has left the port (a no-op on pseudo-terminals).
-    void waitSent();
-
-    Io write(std::span<const uint8_t> bytes, Clock::time_point deadline);
-    // Reads until out is full or the deadline passes; got tells how many bytes came.
-    Io read(std::span<uint8_t> out, size_t& got, Clock::time_point deadline);
+    bool setBaud(int baud) override;
+    int baud() const override { return baud_; }
+    void sendBreak() override;
+    void discardInput() override;
+    // A no-op on pseudo-terminals.
+    void waitSent() override;
+    Io write(std::span<const uint8_t> bytes, Clock::time_point deadline) override;
+    Io read(std::span<uint8_t> out, size_t& got, Clock::time_point deadline) override;
 
     const std::string& path() const { return path_; }
 
 private:
-    SerialPort(int fd, std::string path, const termios& saved);
+    SerialPort(int fd, std::string path, const termios& saved, LinkClock& clock);
     // Waits for the events: Ok, Timeout, or how the port failed.
     Io waitFor(short events, Clock::time_point deadline);
 
@@ -62,6 +50,7 @@ private:
     std::string path_;
     termios saved_{};
     int baud_ = 9600;
+    LinkClock& clock_;
 };
 
 } // namespace kordan::link

@@ -6,12 +6,15 @@
 #include "app/Settings.h"
 #include "link/PortMap.h"
 #include "link/SerialAdapter.h"
+#include "link/Trace.h"
+#include "link/TracingLibrary.h"
 #include "window/QtPrompt.h"
 #include "window/TFMain.h"
 #include "window/Widgets.h"
 #include "window/Windows.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -95,8 +98,21 @@ int runProgram(int argc, char** argv) {
         ProgramState state;
         WindowSet windows(state, prompt);
         prompt.setOwner(FMain);
-        link::SerialAdapter adapter(link::PortMap::fromFile(state.ExeDir + SettingsFileName));
-        FMain->Lib = &adapter;
+        // --trace FILE: every adapter frame and library call to FILE, for a field problem.
+        link::TraceWriter trace;
+        link::SerialAdapterOptions options;
+        const QStringList args = app.arguments();
+        if (const auto at = args.indexOf("--trace"); at > 0 && at + 1 < args.size()) {
+            if (trace.open(QFile::encodeName(args[at + 1]).toStdString()))
+                options.trace = &trace;
+            else
+                prompt.error(ui::text("Не удалось создать файл трассировки ") + args[at + 1],
+                             ui::text("Ошибка"));
+        }
+        link::SerialAdapter adapter(link::PortMap::fromFile(state.ExeDir + SettingsFileName),
+                                    options);
+        link::TracingLibrary traced(adapter, trace);
+        FMain->Lib = options.trace ? static_cast<link::OneWireLibrary*>(&traced) : &adapter;
         FMain->UsePortMap = [&adapter](const link::PortMap& map) {
             adapter.setPortMap(map);
         };

@@ -220,5 +220,48 @@ TEST_F(Ds2480bProtocol, SilentAdapterAnswersNothing) {
         client.exchange({0x17, 0x45, 0x5B, 0x0F, 0x91}, 5, std::chrono::milliseconds(100)).empty());
 }
 
+// The faults the emulator can be told to make, as a host sees them on the terminal.
+TEST_F(Ds2480bProtocol, FaultsCutCorruptAndSilenceRepliesAndALiftCutsAFrame) {
+    auto& dsd = put<sim::DS1996>(0x1A2B3CULL);
+    for (int i = 0; i < 32; ++i)
+        dsd.page(0)[size_t(i)] = uint8_t(0x40 + i);
+    RawClient client(*emulator);
+    ASSERT_TRUE(client.open());
+    client.exchange({0xC1}, 0);
+    auto model = [&](auto change) {
+        auto l = emulator->lock();
+        change(emulator->model());
+    };
+    const Bytes probe{0x17, 0x45, 0x5B, 0x0F, 0x91};
+    const Bytes answer{0x16, 0x44, 0x5A, 0x00, 0x93};
+
+    model([](sim::Ds2480bModel& m) { m.truncateNextReply(2); });
+    EXPECT_EQ(client.exchange(probe, 5, std::chrono::milliseconds(100)), (Bytes{0x16, 0x44}));
+    EXPECT_EQ(client.exchange(probe, 5), answer) << "only the next reply is cut";
+
+    model([](sim::Ds2480bModel& m) { m.corruptReply(3, 0xC0); });
+    EXPECT_EQ(client.exchange(probe, 5), (Bytes{0x16, 0x44, 0x5A, 0xC0, 0x93}));
+
+    model([](sim::Ds2480bModel& m) { m.silenceAfterReplies(7); });
+    EXPECT_EQ(client.exchange(probe, 5), answer);
+    EXPECT_EQ(client.exchange(probe, 5, std::chrono::milliseconds(100)), (Bytes{0x16, 0x44}));
+    EXPECT_TRUE(client.exchange({0xC1}, 1, std::chrono::milliseconds(100)).empty());
+    model([](sim::Ds2480bModel& m) { m.clearFaults(); });
+    EXPECT_EQ(client.exchange({0xC1}, 1), Bytes{0xCD});
+
+    // Read Memory of page 0 with the DSD lifted after the 21st character of the write (data
+    // mode, Match ROM, the ROM, the command, the address and 8 data bytes): the rest of the
+    // page reads as 1s.
+    Bytes frame{0xE1, 0x55};
+    frame.insert(frame.end(), dsd.rom().begin(), dsd.rom().end());
+    frame = frame + Bytes{0xF0, 0x00, 0x00} + Bytes(32, 0xFF) + Bytes{0xE3};
+    model([&](sim::Ds2480bModel& m) { m.atHostByte(21, [&] { line.liftAfterBytes(0); }); });
+    const Bytes got = client.exchange(frame, 44);
+    ASSERT_EQ(got.size(), 44u);
+    EXPECT_EQ(Bytes(got.begin() + 12, got.begin() + 20),
+              Bytes(dsd.page(0).begin(), dsd.page(0).begin() + 8));
+    EXPECT_EQ(Bytes(got.begin() + 20, got.end()), Bytes(24, 0xFF));
+}
+
 } // namespace
 } // namespace kordan::test

@@ -6,6 +6,7 @@
 #include "sim/VirtualLine.h"
 #include "sim/ds2480b/Ds2480bEmulator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,6 +18,32 @@ namespace kordan::test {
 // The port number the tests give the emulator's terminal.
 constexpr int EmulatorPort = 5;
 
+// The machine's clock for a driver on the emulator's pseudo-terminal, with the driver's
+// pauses made long enough for the emulator's thread to take a byte before the driver changes
+// the terminal's baud rate (a terminal has no line that could carry the byte at its rate).
+class PtyClock final : public link::LinkClock {
+public:
+    Clock::time_point now() const override { return Clock::now(); }
+    void sleepFor(Clock::duration d) override {
+        std::this_thread::sleep_for(std::max<Clock::duration>(d, std::chrono::milliseconds(15)));
+    }
+};
+
+inline PtyClock& ptyClock() {
+    static PtyClock clock;
+    return clock;
+}
+
+// Driver options for the emulator on a pseudo-terminal: a loaded machine must pass neither
+// for a silent adapter nor for one that refuses the faster rate.
+inline link::SerialAdapterOptions ptyOptions() {
+    link::SerialAdapterOptions options;
+    options.replyMargin = std::chrono::milliseconds(250);
+    options.detectBudget = std::chrono::milliseconds(1500);
+    options.clock = &ptyClock();
+    return options;
+}
+
 // A virtual line with the DS2480B emulator in front of it, and our driver mapped to it.
 class EmulatorTest : public ::testing::Test {
 protected:
@@ -24,10 +51,7 @@ protected:
         emulator = std::make_unique<sim::Ds2480bEmulator>(line);
         ASSERT_TRUE(emulator->start());
         ports.setPath(EmulatorPort, emulator->path());
-        // A wide reply margin: a test machine under load must not pass for a silent adapter.
-        link::SerialAdapterOptions options;
-        options.replyMargin = std::chrono::milliseconds(250);
-        adapter = std::make_unique<link::SerialAdapter>(ports, options);
+        adapter = std::make_unique<link::SerialAdapter>(ports, ptyOptions());
     }
 
     // A session on the emulator, set up; fails the test otherwise.

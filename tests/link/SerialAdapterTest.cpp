@@ -73,59 +73,7 @@ TEST_F(SerialAdapterTest, FallsBackTo9600WhenTheFasterRateFails) {
     EXPECT_EQ(adapter->touchReset(h), 1);
 }
 
-TEST_F(SerialAdapterTest, ResetReportsPresenceAlarmShortAndEmptyReader) {
-    const int32_t h = readySession();
-    EXPECT_EQ(adapter->touchReset(h), 0);
-    put<sim::DS1990A>(0x5A3CULL);
-    EXPECT_EQ(adapter->touchReset(h), 1);
-    {
-        auto l = emulator->lock();
-        line.setAlarm(true);
-    }
-    EXPECT_EQ(adapter->touchReset(h), 2);
-    {
-        auto l = emulator->lock();
-        line.setAlarm(false);
-        line.setShorted(true);
-    }
-    EXPECT_EQ(adapter->touchReset(h), 3);
-    EXPECT_EQ(adapter->setup(h), 2) << "set up, but the line is shorted";
-    {
-        auto l = emulator->lock();
-        line.setShorted(false);
-    }
-    EXPECT_EQ(adapter->touchReset(h), 1);
-}
-
-TEST_F(SerialAdapterTest, SearchFindsTheRightRom) {
-    const int32_t h = readySession();
-    link::SearchState state;
-    std::array<int16_t, 8> rom{};
-    EXPECT_EQ(adapter->first(h, state), 0) << "empty reader";
-    EXPECT_EQ(adapter->readRom(h, state, rom), errc::NoDeviceFound);
-
-    const auto& dsd = put<sim::DS1996>(0xE3E30123ULL);
-    ASSERT_EQ(adapter->first(h, state), 1);
-    ASSERT_EQ(adapter->readRom(h, state, rom), 1);
-    for (size_t i = 0; i < 8; ++i)
-        EXPECT_EQ(rom[i], dsd.rom()[i]) << i;
-    EXPECT_TRUE(state.lastDevice);
-
-    // Three devices: the first found takes the 0 branch at every conflict.
-    put<sim::DS1994>(0xFBC52BULL);
-    put<sim::DS1904>(0xFBC52BULL);
-    {
-        auto l = emulator->lock();
-        line.take(dsd);
-    }
-    put<sim::DS1996>(0x1A2B3CULL);
-    ASSERT_EQ(adapter->first(h, state), 1);
-    ASSERT_EQ(adapter->readRom(h, state, rom), 1);
-    const std::array<int16_t, 8> ds1994{0x04, 0x2B, 0xC5, 0xFB, 0x00, 0x00, 0x00, 0xAF};
-    EXPECT_EQ(rom, ds1994);
-    EXPECT_EQ(state.lastDiscrepancy, 6);
-    EXPECT_FALSE(state.lastDevice);
-}
+// Results the serial path shares with the virtual bus: LibraryContractTest.cpp.
 
 TEST_F(SerialAdapterTest, BlockOf44BytesWithEscapesIsOneWriteAndOneRead) {
     // ROM bytes 0xE3 must go doubled in data mode.
@@ -224,28 +172,51 @@ TEST_F(SerialAdapterTest, FindsReadsAndWritesEveryDeviceKind) {
     EXPECT_TRUE(std::equal(std::begin(image), std::end(image), clk.begin() + 10));
 }
 
-TEST_F(SerialAdapterTest, SilentAdapterTimesOutWithoutHanging) {
-    link::SerialAdapter driver(ports); // the timing the program runs with
+// Time that stands still until the test moves it, while the driver's pauses still pass for
+// real (the emulator's thread needs them) and its waits on the terminal run their length.
+class SteppedClock final : public link::LinkClock {
+public:
+    Clock::time_point now() const override { return at_; }
+    void sleepFor(Clock::duration d) override { ptyClock().sleepFor(d); }
+    void skip(Clock::duration d) { at_ += d; }
+
+private:
+    Clock::time_point at_ = Clock::now();
+};
+
+// The wait before the driver detects the adapter again, on a clock the test moves.
+TEST_F(SerialAdapterTest, SilentAdapterFailsOnceThenAtOnceUntilTheNextDetection) {
+    SteppedClock clock;
+    link::SerialAdapterOptions options = ptyOptions();
+    options.clock = &clock;
+    link::SerialAdapter driver(ports, options);
     const int32_t h = driver.startSession(EmulatorPort);
     ASSERT_GT(h, 0);
     ASSERT_EQ(driver.setup(h), 1);
+    put<sim::DS1990A>(0x3C5AULL);
+    ASSERT_EQ(driver.touchReset(h), 1);
+
     emulator->setSilent(true);
-    const auto within = [](auto call, std::chrono::milliseconds bound) {
-        const auto t0 = Clock::now();
-        const int r = call();
-        EXPECT_LT(Clock::now() - t0, bound);
-        return r;
-    };
+    EXPECT_EQ(driver.touchReset(h), errc::NoAnswer);
+    // Out of step now: nothing more goes to the adapter until the wait has passed.
+    const auto written = emulator->stats().bytesIn;
     link::SearchState state;
     uint8_t buf[44] = {};
-    EXPECT_EQ(within([&] { return driver.touchReset(h); }, 400ms), errc::NoAnswer);
-    EXPECT_EQ(within([&] { return driver.block(h, buf, 44); }, 50ms), 0);
-    EXPECT_EQ(within([&] { return driver.first(h, state); }, 400ms), errc::NoAnswer);
-    EXPECT_EQ(within([&] { return driver.setup(h); }, 400ms), 3) << "no adapter";
+    EXPECT_EQ(driver.block(h, buf, 44), 0);
+    EXPECT_EQ(driver.first(h, state), errc::NoAnswer);
+    EXPECT_EQ(driver.touchReset(h), errc::NoAnswer);
+    EXPECT_EQ(emulator->stats().bytesIn, written) << "no detection within the wait";
 
-    // Back again: the next reset brings the adapter in step by itself.
+    clock.skip(500ms);
+    EXPECT_EQ(driver.touchReset(h), errc::NoAnswer);
+    EXPECT_GT(emulator->stats().bytesIn, written) << "one detection after the wait";
+    EXPECT_EQ(driver.setup(h), 3) << "set-up always detects: no adapter";
+
+    // Back again: the first reset after the wait brings the adapter in step by itself.
     emulator->setSilent(false);
-    EXPECT_EQ(driver.touchReset(h), 0);
+    EXPECT_EQ(driver.touchReset(h), errc::NoAnswer) << "the set-up failed just now";
+    clock.skip(500ms);
+    EXPECT_EQ(driver.touchReset(h), 1);
     EXPECT_EQ(chipBaud(), 19200);
 }
 
@@ -264,6 +235,44 @@ TEST_F(SerialAdapterTest, ClosedTerminalEndsInPortLostAtOnce) {
     EXPECT_LT(Clock::now() - t0, 200ms);
     EXPECT_EQ(adapter->startSession(EmulatorPort), 0) << "port unavailable";
     adapter->endSession(h);
+}
+
+TEST_F(SerialAdapterTest, AHangUpWhileWaitingForTheReplyIsALostPort) {
+    auto& dsd = put<sim::DS1996>(0x77ULL);
+    const int32_t h = readySession();
+    ASSERT_EQ(adapter->touchReset(h), 1);
+    // Pulled out in the middle of the frame: the driver is waiting for the reply then.
+    emulator->unplugAfterHostBytes(20);
+    Frame f = frame(dsd.rom(), {0xF0, 0x00, 0x00}, 32);
+    EXPECT_EQ(adapter->block(h, f.data(), int16_t(f.size())), errc::PortLost);
+    EXPECT_EQ(adapter->linkBaud(h), 0) << "the port is given up";
+}
+
+TEST_F(SerialAdapterTest, ThePortComesBackWhenTheAdapterIsPluggedInAgain) {
+    TempDir dir;
+    const std::string device = dir.file("ttyUSB0").toStdString();
+    ASSERT_EQ(symlink(emulator->path().c_str(), device.c_str()), 0);
+    link::PortMap map;
+    map.setPath(3, device);
+    link::SerialAdapter driver(map, ptyOptions());
+    put<sim::DS1990A>(0x3C5AULL);
+    const int32_t h = driver.startSession(3);
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(driver.setup(h), 1);
+    ASSERT_EQ(driver.touchReset(h), 1);
+
+    // Pulled out: the terminal hangs up and its device node goes away.
+    emulator->unplug();
+    EXPECT_EQ(driver.touchReset(h), errc::PortLost);
+    ASSERT_EQ(unlink(device.c_str()), 0);
+    EXPECT_EQ(driver.touchReset(h), errc::PortLost) << "nothing to open";
+
+    // Plugged in again under the same name: the next reset opens it and sets it up.
+    sim::Ds2480bEmulator again(line);
+    ASSERT_TRUE(again.start());
+    ASSERT_EQ(symlink(again.path().c_str(), device.c_str()), 0);
+    EXPECT_EQ(driver.touchReset(h), 1);
+    EXPECT_EQ(driver.linkBaud(h), 19200);
 }
 
 TEST_F(SerialAdapterTest, SessionStartResults) {

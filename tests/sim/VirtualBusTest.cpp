@@ -118,11 +118,11 @@ TEST(VirtualBus, FirstSearchResults) {
              l.liftAfterBytes(2); // Search ROM byte, then 8 of the 192 search slots
          },
          first, errc::SearchFailed},
-        {"bad ROM CRC",
+        {"bad ROM CRC: handed over for the caller to check",
          [](VirtualLine& l, VirtualBus&) {
              l.emplace<DS1990A>(RomBytes{0x01, 1, 2, 3, 4, 5, 6, 0x00});
          },
-         first, errc::RomCrcError},
+         first, 1},
         {"adapter gone", [](VirtualLine&, VirtualBus& b) { b.setAdapterConnected(false); }, first,
          errc::NoAnswer},
         {"bad handle", withDevice,

@@ -1,9 +1,12 @@
 #include "sim/app/Scenario.h"
 
+#include "devices/DeviceTime.h"
+#include "link/Crc8.h"
 #include "sim/DS1904.h"
 #include "sim/DS1994.h"
 #include "sim/MemoryDevice.h"
 #include "sim/TimeSource.h"
+#include "sim/VirtualLine.h"
 #include "sim/app/DsdImage.h"
 #include "sim/app/ReaderSim.h"
 #include "support/ScopedTimeZone.h"
@@ -139,21 +142,87 @@ TEST(Scenario, ErrorsNameTheProblem) {
         const char* json;
         const char* expect;
     };
-    for (Case c :
-         {Case{"{", "not a scenario"},
-          Case{R"({"devices":[{"id":"a","type":"DS2401","serial":"1"}]})", "unknown device type"},
-          Case{R"({"devices":[{"type":"DS1990A","serial":"1"}]})", "id"},
-          Case{R"({"devices":[{"id":"a","type":"DS1990A","serial":"1"},
+    for (
+        Case c :
+        {Case{"{", "not a scenario"},
+         Case{R"({"devices":[{"id":"a","type":"DS2401","serial":"1"}]})", "unknown device type"},
+         Case{R"({"devices":[{"type":"DS1990A","serial":"1"}]})", "id"},
+         Case{R"({"devices":[{"id":"a","type":"DS1990A","serial":"1"},
                                        {"id":"a","type":"DS1990A","serial":"2"}]})",
-               "twice"},
-          Case{R"({"devices":[{"id":"a","type":"DS1990A","serial":"xyz"}]})", "hexadecimal"},
-          Case{R"({"devices":[{"id":"a","type":"DS1904","serial":"1","clock":"soon"}]})",
-               "bad time"},
-          Case{R"({"epoch":"31.02.2010","devices":[]})", "bad epoch"}}) {
+              "twice"},
+         Case{R"({"devices":[{"id":"a","type":"DS1990A","serial":"xyz"}]})", "hexadecimal"},
+         Case{R"({"devices":[{"id":"a","type":"DS1904","serial":"1","clock":"soon"}]})",
+              "bad time"},
+         Case{R"({"epoch":"31.02.2010","devices":[]})", "bad epoch"},
+         Case{R"({"devices":[{"id":"a","type":"other","serial":"1"}]})", "family code"},
+         Case{R"({"devices":[{"id":"a","type":"DS1990A","serial":"1","crc":"123"}]})", "CRC byte"},
+         Case{R"({"devices":[{"id":"a","type":"DS1994","serial":"1","registers":"00 11"}]})",
+              "registers must be 30 bytes"},
+         Case{
+             R"({"devices":[{"id":"a","type":"DS1904","serial":"1","clock":"1900-01-01 00:00:00"}]})",
+             "too far from the epoch"},
+         Case{R"({"devices":[{"id":"d","type":"DS1996","serial":"1","blocks":[{"erd":"1",
+                "events":[{"time":"2009-12-31 23:00:00","type":1}]}]}]})",
+              "before the epoch"}}) {
         ScenarioResult r = parseScenario(c.json, ".", Now);
         EXPECT_TRUE(r.error.contains(c.expect)) << c.json << " -> " << r.error.toStdString();
         EXPECT_TRUE(r.scenario.devices.empty());
     }
+}
+
+TEST(Scenario, FaultsAreDevicesAndOptionsOfTheirOwn) {
+    ManualClock clock;
+    const QByteArray json = R"({"devices": [
+        {"id": "odd", "type": "other", "family": "10", "serial": "1"},
+        {"id": "badcrc", "type": "DS1990A", "serial": "A1B2", "crc": "5A"},
+        {"id": "alarm", "type": "DS1996", "serial": "3", "alarm": true},
+        {"id": "wet", "type": "short"},
+        {"id": "regs", "type": "DS1994", "serial": "4", "registers":
+            "07 00 80 10 20 30 40 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 15 16 17"},
+        {"id": "ctrl", "type": "DS1904", "serial": "5", "control": "2C"},
+        {"id": "before", "type": "DS1904", "serial": "6", "clock": "2009-12-31 23:00:00"}
+      ]})";
+    ScenarioResult r = parseScenario(json, ".", Now, &clock);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    auto& d = r.scenario.devices;
+    ASSERT_EQ(d.size(), 7u);
+
+    EXPECT_EQ(d[0].device->family(), 0x10);
+    EXPECT_EQ(link::crc8(std::span(d[0].device->rom()).first(7)), d[0].device->rom()[7]);
+    EXPECT_EQ(d[1].device->rom()[7], 0x5A);
+    EXPECT_NE(link::crc8(std::span(d[1].device->rom()).first(7)), 0x5A);
+
+    auto resetWith = [](std::unique_ptr<VirtualDevice>& device) {
+        VirtualLine line;
+        VirtualDevice& on = line.put(std::move(device));
+        const ResetResponse r = line.reset();
+        const bool slot = line.touchBit(true);
+        device = line.take(on);
+        return std::pair{r, slot};
+    };
+    EXPECT_EQ(resetWith(d[2].device).first, ResetResponse::AlarmPresence);
+    EXPECT_EQ(resetWith(d[0].device).first, ResetResponse::Presence);
+    EXPECT_EQ(resetWith(d[3].device), std::pair(ResetResponse::Short, false));
+
+    auto* regs = dynamic_cast<DS1994*>(d[4].device.get());
+    ASSERT_NE(regs, nullptr);
+    const auto page = regs->registers();
+    EXPECT_EQ(page[0x01], 0x00) << "oscillator off: the clock stands";
+    EXPECT_EQ(page[0x03], 0x10);
+    EXPECT_EQ(page[0x16], 0x10) << "not 0xAA: not initialised";
+    EXPECT_EQ(page[0x1D], 0x17);
+
+    auto* ctrl = dynamic_cast<DS1904*>(d[5].device.get());
+    ASSERT_NE(ctrl, nullptr);
+    EXPECT_EQ(ctrl->control(), 0x2C);
+
+    // Before the epoch: the counter holds the negative count, and the program reads it back
+    // as the time given.
+    auto* before = dynamic_cast<DS1904*>(d[6].device.get());
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->seconds(), uint32_t(-3600));
+    EXPECT_EQ(devices::deviceTime(Epoch, before->seconds()),
+              QDateTime(QDate(2009, 12, 31), QTime(23, 0)));
 }
 
 TEST(ReaderSim, CommandsPlaceLiftListDump) {
@@ -186,6 +255,49 @@ TEST(ReaderSim, CommandsPlaceLiftListDump) {
     dir.write("plain", "x");
     ReaderSim other(Scenario{});
     EXPECT_TRUE(other.start(dir.file("plain")).contains("not a link"));
+}
+
+// A swap leaves the reader empty for the pause without anything waiting: the new device is
+// pending until its time has come on the simulator's clock.
+TEST(ReaderSim, ASwapLeavesTheReaderEmptyForThePause) {
+    ManualClock clock;
+    ScenarioResult r = parseScenario(R"({"devices":[
+        {"id":"gate","type":"DS1990A","serial":"A1B2"},
+        {"id":"other","type":"DS1990A","serial":"A1B3"},
+        {"id":"clock","type":"DS1904","serial":"2"}]})",
+                                     ".", Now, &clock);
+    ASSERT_TRUE(r.error.isEmpty());
+    ReaderSim reader(std::move(r.scenario), clock);
+    EXPECT_EQ(reader.command("place gate"), "ok");
+    EXPECT_EQ(reader.placed(), "gate") << "nothing to take off: at once";
+    EXPECT_EQ(reader.untilSettled().count(), 0);
+
+    EXPECT_EQ(reader.command("place clock"), "ok");
+    EXPECT_EQ(reader.placed(), "");
+    EXPECT_EQ(reader.pending(), "clock");
+    EXPECT_EQ(reader.command("list"), "ok gate other clock+");
+    EXPECT_EQ(reader.untilSettled(), std::chrono::milliseconds(1200));
+    clock.advanceSeconds(1.1);
+    EXPECT_FALSE(reader.settle());
+    EXPECT_EQ(reader.placed(), "");
+    // The hand puts down another device instead: the same pause.
+    EXPECT_EQ(reader.command("place other"), "ok");
+    EXPECT_EQ(reader.pending(), "other");
+    EXPECT_EQ(reader.untilSettled(), std::chrono::milliseconds(100));
+    clock.advanceSeconds(0.1);
+    EXPECT_TRUE(reader.settle());
+    EXPECT_EQ(reader.placed(), "other");
+    EXPECT_EQ(reader.pending(), "");
+    EXPECT_EQ(reader.command("list"), "ok gate other* clock");
+
+    // Lifting during a swap drops the pending device.
+    reader.place("gate");
+    EXPECT_EQ(reader.pending(), "gate");
+    EXPECT_EQ(reader.command("lift"), "ok");
+    clock.advanceSeconds(5);
+    EXPECT_FALSE(reader.settle());
+    EXPECT_EQ(reader.placed(), "");
+    EXPECT_EQ(reader.command("list"), "ok gate other clock");
 }
 
 } // namespace
