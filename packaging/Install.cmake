@@ -1,12 +1,14 @@
 # Installation like any desktop program, and the Debian package built from it:
 #   cmake --install build --prefix /usr           (or: cmake --build build --target package)
-# The program and the simulator go to bin/; the error texts to share/kordan/, where the
-# program finds them and by which it knows it is installed (it then keeps its settings and
-# store in the user's data folder); the menu entry and the icon where desktops look.
+# The program and the simulator go to bin/; the error texts and the user guide (help/) to
+# share/kordan/, where the program finds them and by which it knows it is installed (it then
+# keeps its settings and store in the user's data folder); the menu entry and the icon where
+# desktops look.
 include(GNUInstallDirs)
 
 install(TARGETS kordan kordan-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/erc.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/kordan)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/doc/help DESTINATION ${CMAKE_INSTALL_DATADIR}/kordan)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/kordan.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/kordan.svg

@@ -13,6 +13,7 @@ PACKAGES=(
     xvfb xauth
     dpkg-dev desktop-file-utils
     tzdata
+    python3
 )
 
 missing=()

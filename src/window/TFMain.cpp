@@ -1,6 +1,7 @@
 #include "window/TFMain.h"
 
 #include "app/DataFolder.h"
+#include "app/HelpGuide.h"
 #include "app/Prompt.h"
 #include "app/Settings.h"
 #include "app/VersionInfo.h"
@@ -15,7 +16,6 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -229,9 +229,16 @@ void TFMain::BInfoClick() {
 }
 
 void TFMain::BHelpClick() {
-    // The desktop's opener shows the help file; a failure to start it is not reported.
-    const QString local = S.ExeDir + "kordan.chm";
-    QProcess::startDetached("xdg-open", {QFileInfo::exists(local) ? local : "kordan.chm"});
+    // The desktop's opener shows the guide in the browser. Without the guide, the opener or a
+    // browser nothing is shown and nothing is said.
+    const QString page = guideStartPage(S.ProgramDir);
+    if (page.isEmpty())
+        return;
+    const QString opener = QStringLiteral("xdg-open");
+    if (StartDetached)
+        StartDetached(opener, {page});
+    else
+        QProcess::startDetached(opener, {page});
 }
 
 bool TFMain::event(QEvent* e) {

@@ -65,6 +65,9 @@ public:
     // Bottom panel
     void BInfoClick();
     void BHelpClick();
+    // Starts a program detached, with an argument list and no shell; tests record the call.
+    // Unset: QProcess::startDetached.
+    std::function<bool(const QString& program, const QStringList& args)> StartDetached;
 
     // Clock faces
     void DrawClock(PaintBox* Box, const QDateTime& Time);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch root and checks what lands where, then starts the
-# installed program and checks that it keeps its store in the user's data folder.
+# Installs the build into a scratch root and checks what lands where (the user guide as a
+# whole), then starts the installed program and checks that it keeps its store in the user's
+# data folder.
 # Usage: check_install.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build="$1"
@@ -21,9 +22,14 @@ usr/bin/kordan-sim
 usr/share/applications/kordan.desktop
 usr/share/icons/hicolor/scalable/apps/kordan.svg
 usr/share/kordan/erc.txt"
-actual="$(cd "$scratch/root" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort)"
+actual="$(cd "$scratch/root" && find . \( -type f -o -type l \) ! -path './usr/share/kordan/help/*' |
+    sed 's|^\./||' | LC_ALL=C sort)"
 [ "$actual" = "$expected" ] || fail "installed files differ:
 $actual"
+# The user guide, whole, where the installed program looks for its start page.
+[ -s "$scratch/root/usr/share/kordan/help/index.html" ] || fail "no start page of the guide"
+diff -r "$source/doc/help" "$scratch/root/usr/share/kordan/help" >/dev/null ||
+    fail "the installed guide differs from doc/help"
 
 [ -x "$scratch/root/usr/bin/kordan" ] || fail "kordan is not executable"
 [ -x "$scratch/root/usr/bin/kordan-sim" ] || fail "kordan-sim is not executable"
