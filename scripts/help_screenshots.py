@@ -142,7 +142,7 @@ def window_id(title, program="kordan"):
     """The X window of that title (xdotool's own search knows no Cyrillic)."""
 
     def look():
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", program],
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", program],
                                capture_output=True, text=True).stdout.split()
         names = {w: run("xdotool", "getwindowname", w).strip() for w in found}
         # Qt puts the program's name after the title of a dialog.
@@ -183,7 +183,7 @@ class Guide:
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = window_id(MAIN_TITLE)
         run("xdotool", "windowsize", "--sync", self.window, str(WIDTH), str(HEIGHT))
-        self.app = wait_for("the program on the accessibility bus", lambda: application("kordan"))
+        self.app = wait_for("the program on the accessibility bus", lambda: application("Кордан 3"))
 
     def path(self, name):
         return os.path.join(self.out, name)
