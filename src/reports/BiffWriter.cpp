@@ -1,6 +1,7 @@
 #include "reports/BiffWriter.h"
 
 #include <QtEndian>
+#include <cstring>
 
 namespace kordan::reports::biff {
 
@@ -34,6 +35,13 @@ Data& Data::u16(uint16_t v) {
 Data& Data::u32(uint32_t v) {
     u16(uint16_t(v & 0xFFFF));
     return u16(uint16_t(v >> 16));
+}
+
+Data& Data::f64(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    u32(uint32_t(bits & 0xFFFFFFFF));
+    return u32(uint32_t(bits >> 32));
 }
 
 Data& Data::shortString(const QString& s) {

@@ -30,6 +30,8 @@ inline constexpr uint16_t LabelSst = 0x00FD;
 inline constexpr uint16_t Blank = 0x0201;
 inline constexpr uint16_t Window2 = 0x023E;
 inline constexpr uint16_t MergedCells = 0x00E5;
+inline constexpr uint16_t WsBool = 0x0081;
+inline constexpr uint16_t Setup = 0x00A1;
 
 // Values
 inline constexpr uint16_t Biff8Version = 0x0600;
@@ -47,6 +49,7 @@ public:
     Data& u8(uint8_t v);
     Data& u16(uint16_t v);
     Data& u32(uint32_t v);
+    Data& f64(double v);
     // A string with an 8-bit character count (font and sheet names), UTF-16.
     Data& shortString(const QString& s);
     const QByteArray& bytes() const { return bytes_; }

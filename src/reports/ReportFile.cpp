@@ -62,7 +62,7 @@ ExportResult exportReport(const ReportTable& table, const ReportSettings& settin
         result.failure = ExportFailure::Unsupported;
         return result;
     case ExportFormat::Xls: {
-        XlsResult xls = xlsWorkbook(table, settings.sheetName);
+        XlsResult xls = xlsWorkbook(table, settings);
         switch (xls.failure) {
         case XlsFailure::None:
             break;

@@ -37,6 +37,7 @@ inline constexpr const char* TextTooLong =
 // Printing
 inline constexpr const char* CannotPrint = "Невозможно напечатать данные.";
 inline constexpr const char* PrinterFailed = "Принтер \"%1\" недоступен.";
+inline constexpr const char* NoPrinter = "Принтер не выбран.";
 inline constexpr const char* NoPagesInRange = "В выбранном диапазоне нет страниц: в таблице их %1.";
 
 } // namespace kordan::reports::texts

@@ -6,11 +6,10 @@ namespace kordan::reports {
 
 namespace {
 
-constexpr double TwipsPerUnit = 1440.0 / (25.4 * UnitsPerMm);
 constexpr int A4Short = 11906, A4Long = 16838; // twips
 constexpr int PageMargin = 567;                // 1 cm
-constexpr int CellGap = 57;                    // half the space between cell texts
-constexpr int FontSize = 18;                   // half-points
+constexpr int CellGap = 40;                    // half the space between cell texts
+constexpr int FontSize = 16;                   // half-points: a time fits an hour column
 
 const char* const Border = "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
                            "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
@@ -67,10 +66,17 @@ QByteArray rtfDocument(const ReportTable& t, const ReportSettings& s) {
         out += m + QByteArray::number(PageMargin);
     out += landscape ? "\\landscape\\sectd\\lndscpsxn\n" : "\\sectd\n";
 
+    // The printed widths, stretched or shrunk to the width between the margins.
     std::vector<int> right; // the right edge of each column, in twips
+    double units = 0;
+    for (int c = 0; c < t.columnCount(); ++c)
+        units += c < int(s.columnWidths.size()) ? std::max(0, s.columnWidths[size_t(c)]) : 0;
+    const double textWidth = (landscape ? A4Long : A4Short) - 2 * PageMargin;
+    const double twipsPerUnit = units > 0 ? textWidth / units : 0;
     double x = 0;
     for (int c = 0; c < t.columnCount(); ++c) {
-        x += (c < int(s.columnWidths.size()) ? s.columnWidths[size_t(c)] : 0) * TwipsPerUnit;
+        x += (c < int(s.columnWidths.size()) ? std::max(0, s.columnWidths[size_t(c)]) : 0) *
+             twipsPerUnit;
         right.push_back(int(x + 0.5));
     }
     for (int r = 0; r < t.rowCount(); ++r) {

@@ -2,8 +2,8 @@
 
 // An RTF document holding a table as a word processor's table: every row from the header on
 // (repeated at the top of each page), merged areas, multi-line cells, the printed column
-// widths and orientation. Every character is written as Unicode, with a Windows-1251 form
-// for readers that know no Unicode.
+// widths in proportion across the page between its margins, the printed orientation. Every
+// character is written as Unicode, with a Windows-1251 form for readers that know no Unicode.
 #include "reports/ReportSettings.h"
 #include "reports/ReportTable.h"
 

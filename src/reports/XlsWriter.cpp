@@ -43,6 +43,17 @@ constexpr uint16_t TabRatio = 0x0258;
 constexpr uint16_t Window2Flags = 0x06B6;
 constexpr uint16_t Window2HeaderColour = 0x40;
 
+// Page breaks shown, outline sums below and right, outline symbols shown: Excel's defaults.
+constexpr uint16_t WsBoolDefaults = 0x04C1;
+
+// SETUP: A4 at full size, the orientation chosen, one copy; header and footer margins in
+// inches.
+constexpr uint16_t PaperA4 = 9;
+constexpr uint16_t FullSize = 100;
+constexpr uint16_t SetupPortrait = 0x0002;
+constexpr uint16_t PrintResolution = 600;
+constexpr double HeaderMargin = 0.3;
+
 constexpr uint16_t RowLineHeight = 255; // twips of a line of 10-point Arial
 constexpr uint16_t HighestRow = 8190;   // twips: 409.5 points
 constexpr uint32_t RowFlags = 0x0100;   // a reserved bit Excel sets
@@ -138,7 +149,7 @@ void writeGlobals(Stream& s, const QString& sheetName, const StringTable& string
 
 } // namespace
 
-XlsResult xlsWorkbook(const ReportTable& t, const QString& sheetName) {
+XlsResult xlsWorkbook(const ReportTable& t, const ReportSettings& settings) {
     XlsResult result;
     if (t.rowCount() > XlsMaxRows) {
         result.failure = XlsFailure::TooManyRows;
@@ -188,7 +199,7 @@ XlsResult xlsWorkbook(const ReportTable& t, const QString& sheetName) {
 
     Stream globals;
     qsizetype sheetOffsetAt = 0;
-    writeGlobals(globals, cleanSheetName(sheetName), strings, sheetOffsetAt);
+    writeGlobals(globals, cleanSheetName(settings.sheetName), strings, sheetOffsetAt);
     globals.patch32(sheetOffsetAt, uint32_t(globals.size()));
 
     Stream& s = globals; // the sheet follows the globals in the same stream
@@ -199,6 +210,20 @@ XlsResult xlsWorkbook(const ReportTable& t, const QString& sheetName) {
                       .u16(BuildYear)
                       .u32(0)
                       .u32(LowestBiffVersion));
+    const bool portrait = settings.orientation == QPageLayout::Portrait;
+    s.record(WsBool, Data().u16(WsBoolDefaults)); // spreadsheet programs read SETUP after it
+    s.record(Setup, Data()
+                        .u16(PaperA4)
+                        .u16(FullSize)
+                        .u16(1) // first page number
+                        .u16(1) // fit to one page across, one down (not used)
+                        .u16(1)
+                        .u16(portrait ? SetupPortrait : 0)
+                        .u16(PrintResolution)
+                        .u16(PrintResolution)
+                        .f64(HeaderMargin)
+                        .f64(HeaderMargin)
+                        .u16(1)); // copies
     for (int c = 0; c < t.columnCount(); ++c)
         s.record(ColInfo, Data()
                               .u16(uint16_t(c))

@@ -2,6 +2,7 @@
 
 // An Excel 97-2003 workbook (BIFF8 in an OLE2 compound file) of one sheet holding a table:
 // every row from the header on, merged areas, multi-line cells wrapped, text in Unicode.
+#include "reports/ReportSettings.h"
 #include "reports/ReportTable.h"
 
 #include <QByteArray>
@@ -30,7 +31,8 @@ struct XlsResult {
     bool ok() const { return failure == XlsFailure::None; }
 };
 
-// sheetName: at most 31 characters, none of []:*?/\ (others are replaced).
-XlsResult xlsWorkbook(const ReportTable& table, const QString& sheetName);
+// The sheet is named by the settings' sheet name (at most 31 characters; any of []:*?/\ is
+// replaced) and printed in their orientation on A4.
+XlsResult xlsWorkbook(const ReportTable& table, const ReportSettings& settings);
 
 } // namespace kordan::reports

@@ -82,7 +82,7 @@ TEST(Rtf, TextEscapes) {
 }
 
 // A word processor opens the documents: every row and merged area, the text intact, the
-// event grid on landscape paper.
+// event grid on landscape paper, every time whole on one line of its hour column.
 TEST(Rtf, LibreOfficeOpensTheDocuments) {
     if (!LibreOffice::program())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed: the .rtf files are not read back";
@@ -102,6 +102,10 @@ TEST(Rtf, LibreOfficeOpensTheDocuments) {
     }
     LibreOffice lo;
     ASSERT_TRUE(lo.convert(files, "html:HTML (StarWriter)", dir.file("html")));
+    ASSERT_TRUE(lo.convert({files[0]}, "pdf", dir.file("pdf")));
+    const QString printed = pdfText(dir.file("pdf/events.pdf"));
+    for (const char* time : {"08:30", "08:45", "12:10", "23:59", "00:00", "07:00", "23:00"})
+        EXPECT_TRUE(printed.contains(time)) << time << "\n" << printed.toStdString();
     for (int i = 0; i < 2; ++i) {
         const QString html = dir.file("html/" + QFileInfo(files[i]).completeBaseName() + ".html");
         SCOPED_TRACE(html.toStdString());

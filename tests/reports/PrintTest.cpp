@@ -7,6 +7,7 @@
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
+#include <QFileInfo>
 #include <QPdfWriter>
 #include <gtest/gtest.h>
 
@@ -88,6 +89,12 @@ TEST(Print, PageRange) {
     const reports::PrintResult past = printPdf(t, s, none, QPageSize::A4, 4, 9);
     EXPECT_EQ(past.failure, reports::PrintFailure::NoPagesInRange);
     EXPECT_EQ(past.printed, 0);
+    EXPECT_FALSE(QFileInfo::exists(none));
+
+    // A device that cannot start (here a file in a folder that is not there).
+    const reports::PrintResult failed = printPdf(t, s, dir.file("missing/erd.pdf"));
+    EXPECT_EQ(failed.failure, reports::PrintFailure::DeviceFailed);
+    EXPECT_EQ(failed.printed, 0);
 }
 
 // The event grid: landscape, its title, merged and multi-line cells as shown, labels whole.

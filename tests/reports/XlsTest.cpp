@@ -43,8 +43,9 @@ QList<QList<int>> merges(const QJsonObject& sheet) {
     return out;
 }
 
-QJsonObject writeAndRead(const ReportTable& t, const QString& sheetName, const QString& path) {
-    const reports::XlsResult xls = reports::xlsWorkbook(t, sheetName);
+QJsonObject writeAndRead(const ReportTable& t, reports::ReportGrid grid, const QString& path) {
+    const reports::XlsResult xls =
+        reports::xlsWorkbook(t, reports::reportSettings(grid, t.columnCount()));
     EXPECT_TRUE(xls.ok());
     EXPECT_TRUE(xls.bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")); // OLE2
     QFile f(path);
@@ -59,7 +60,7 @@ QJsonObject writeAndRead(const ReportTable& t, const QString& sheetName, const Q
 TEST(Xls, EventTableReadsBackCellForCell) {
     TempDir dir;
     const ReportTable t = reports::eventsReport(sampleEvents());
-    const QJsonObject sheet = writeAndRead(t, u("События"), dir.file("events.xls"));
+    const QJsonObject sheet = writeAndRead(t, reports::ReportGrid::Events, dir.file("events.xls"));
     EXPECT_EQ(sheet["name"].toString(), u("События"));
     const std::vector<QStringList> cells = jsonCells(sheet);
     ASSERT_EQ(int(cells.size()), t.rowCount());
@@ -96,7 +97,7 @@ TEST(Xls, LargeStringTableSurvivesContinuationRecords) {
         longText += u("Длинный текст описания; ");
     t.cell(1500, 2).text = longText;
     t.cell(1501, 2).text = u("строка 1\nстрока 2\nстрока 3");
-    const QJsonObject sheet = writeAndRead(t, u("Электронные метки"), dir.file("big.xls"));
+    const QJsonObject sheet = writeAndRead(t, reports::ReportGrid::Marks, dir.file("big.xls"));
     const std::vector<QStringList> cells = jsonCells(sheet);
     ASSERT_EQ(int(cells.size()), t.rowCount());
     for (int r = 0; r < t.rowCount(); ++r)
@@ -108,22 +109,22 @@ TEST(Xls, WhatASheetCannotHoldIsRefusedNotCut) {
     ReportTable rows(1, 1, 0);
     for (int r = 0; r < reports::XlsMaxRows; ++r)
         rows.addRow();
-    EXPECT_TRUE(reports::xlsWorkbook(rows, "a").ok());
+    EXPECT_TRUE(reports::xlsWorkbook(rows, {}).ok());
     rows.addRow();
-    EXPECT_EQ(reports::xlsWorkbook(rows, "a").failure, reports::XlsFailure::TooManyRows);
+    EXPECT_EQ(reports::xlsWorkbook(rows, {}).failure, reports::XlsFailure::TooManyRows);
 
     ReportTable text(2, 1, 0);
     text.addRow();
     text.addRow();
     text.cell(1, 1).text = QString(reports::XlsMaxCellText + 1, u'ж');
-    const reports::XlsResult r = reports::xlsWorkbook(text, "a");
+    const reports::XlsResult r = reports::xlsWorkbook(text, {});
     EXPECT_EQ(r.failure, reports::XlsFailure::TextTooLong);
     EXPECT_EQ(r.row, 1);
     EXPECT_TRUE(r.bytes.isEmpty());
 }
 
-// A spreadsheet program opens the workbooks: LibreOffice turns them into CSV (cells) and
-// into HTML (merged areas as it understood them).
+// A spreadsheet program opens the workbooks: LibreOffice turns them into CSV (cells), into
+// HTML (merged areas as it understood them) and prints them (the event grid in landscape).
 TEST(Xls, LibreOfficeOpensTheWorkbooks) {
     if (!LibreOffice::program())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed: the .xls files are checked by "
@@ -135,15 +136,18 @@ TEST(Xls, LibreOfficeOpensTheWorkbooks) {
         dir.path());
     const ReportTable tables[] = {reports::eventsReport(sampleEvents()),
                                   reports::registerReport(*marks.reg)};
+    const reports::ReportGrid grids[] = {reports::ReportGrid::Events, reports::ReportGrid::Marks};
     const QString names[] = {dir.file("events.xls"), dir.file("marks.xls")};
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(reports::exportReport(
-                        tables[i], reports::reportSettings(reports::ReportGrid::Marks, 3), names[i])
-                        .ok());
+        ASSERT_TRUE(
+            reports::exportReport(
+                tables[i], reports::reportSettings(grids[i], tables[i].columnCount()), names[i])
+                .ok());
     LibreOffice lo;
     ASSERT_TRUE(lo.convert({names[0], names[1]}, "csv:Text - txt - csv (StarCalc):44,34,76",
                            dir.file("csv")));
     ASSERT_TRUE(lo.convert({names[0], names[1]}, "html", dir.file("html")));
+    ASSERT_TRUE(lo.convert({names[0], names[1]}, "pdf", dir.file("pdf")));
     for (int i = 0; i < 2; ++i) {
         const QString base = QFileInfo(names[i]).completeBaseName();
         SCOPED_TRACE(base.toStdString());
@@ -152,6 +156,8 @@ TEST(Xls, LibreOfficeOpensTheWorkbooks) {
         for (int r = 0; r < tables[i].rowCount(); ++r)
             EXPECT_EQ(csv[size_t(r)], rowTexts(tables[i], r)) << r;
         expectHtmlTable(readHtml(dir.file("html/" + base + ".html")), tables[i]);
+        const QSizeF page = pdfPageSize(dir.file("pdf/" + base + ".pdf"), 1);
+        EXPECT_EQ(page.width() > page.height(), grids[i] == reports::ReportGrid::Events);
     }
 }
 

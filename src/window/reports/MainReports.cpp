@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -99,7 +100,8 @@ void TFMain::connectReports() {
     SvDlg->setDefaultSuffix(ui::text(t::DefaultSuffix));
     SvDlg->setOptions(QFileDialog::DontUseNativeDialog); // asks before overwriting a file
     SvDlg->setSizeGripEnabled(true);
-    SvDlg->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    SvDlg->setDirectory(QFileInfo(documents).isDir() ? documents : QDir::homePath());
 
     ExecPrintDialog = [](QPrintDialog* d) {
         return d->exec() == QDialog::Accepted;
@@ -150,7 +152,9 @@ void TFMain::PrintGrid(QTableView* grid) {
         why = ui::text(t::NoPagesInRange).arg(result.pages);
         break;
     case reports::PrintFailure::DeviceFailed:
-        why = ui::text(t::PrinterFailed).arg(printer->printerName());
+        why = printer->printerName().isEmpty()
+                  ? ui::text(t::NoPrinter)
+                  : ui::text(t::PrinterFailed).arg(printer->printerName());
         break;
     }
     prompt.error(ui::text(t::CannotPrint) + QStringLiteral("\r\n") + why,
