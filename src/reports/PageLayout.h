@@ -44,6 +44,8 @@ public:
     // In grid units.
     double columnWidth(int column) const { return columnWidths_[size_t(column)]; }
     double rowHeight(int row) const { return rowHeights_[size_t(row)]; }
+    // Device pixels per print unit.
+    double unit() const { return unit_; }
     double paddingX() const { return padX_; }
     double paddingY() const { return padY_; }
     const QFont& fontOf(int row, int column) const;

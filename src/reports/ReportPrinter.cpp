@@ -15,6 +15,7 @@ namespace {
 
 const QColor GridLine(0x80, 0x80, 0x80);
 const QColor FixedFill(0xe6, 0xe6, 0xe6);
+constexpr double GridLineUnits = 1; // a tenth of a millimetre
 
 // A row of a page and where it starts, in grid units from the grid's top.
 struct PlacedRow {
@@ -88,7 +89,7 @@ private:
         const bool fixed = t_.isFixed(area.row, area.column);
         if (fixed)
             p_.fillRect(rect, FixedFill);
-        p_.setPen(QPen(GridLine, l_.paddingY() / 3));
+        p_.setPen(QPen(GridLine, GridLineUnits * l_.unit()));
         p_.drawRect(rect);
 
         const Cell& cell = t_.cell(area.row, area.column);
