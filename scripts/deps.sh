@@ -13,7 +13,9 @@ PACKAGES=(
     xvfb xauth
     dpkg-dev desktop-file-utils
     tzdata
-    python3
+    libgsf-1-dev fonts-liberation2
+    python3 python3-xlrd poppler-utils
+    libreoffice-calc-nogui libreoffice-writer-nogui
 )
 
 missing=()

@@ -79,6 +79,7 @@ TFMain::TFMain(ProgramState& state, Prompt& prompt_, const QString& programDir, 
     connect(BInfo, &QToolButton::clicked, this, &TFMain::BInfoClick);
     connect(BHelp, &QToolButton::clicked, this, &TFMain::BHelpClick);
     connectDsdPage();
+    connectReports();
     PanelClock->installEventFilter(this);
 
     FormCreate();

@@ -13,6 +13,7 @@ class QComboBox;
 class QDateEdit;
 class QFileDialog;
 class QFrame;
+class QPrintDialog;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -317,6 +318,26 @@ public:
     QToolButton* BFromArchive = nullptr;
     // ---- end of the event store ----
 
+    // ---- Printing and export (src/window/reports/MainReports.cpp) ----
+    void BPrnMarkClick();
+    void BPrnERDClick();
+    void BPrnSelectClick();
+    void BExptMarkClick();
+    void BExptERDClick();
+    void BExptSelectClick();
+    // The printed width of a column, in tenths of a millimetre.
+    void ASGMarksPrintSetColumnWidth(int column, int& width);
+    void ASGERDPrintSetColumnWidth(int column, int& width);
+    void ASGEventsPrintSetColumnWidth(int column, int& width);
+    void ExportToFile(QTableView* grid);
+    // The printer dialog, made at the first print; SvDlg the save dialog.
+    QPrintDialog* PrnDlg = nullptr;
+    QFileDialog* SvDlg = nullptr;
+    // Shows the printer dialog; true when the user confirmed it. Tests answer in its place.
+    std::function<bool(QPrintDialog*)> ExecPrintDialog;
+    // The print title of the query ASGEvents shows, made from the query's own parameters.
+    QString EventsPrintTitle;
+
     // Without a window
     QTimer* Tmr = nullptr;
 
@@ -346,6 +367,9 @@ private:
     int clockBoxHeight(int radius) const;
     // DSD tab
     void connectDsdPage();
+    // Printing and export
+    void connectReports();
+    void PrintGrid(QTableView* grid);
     bool DsdReady() const;
     dsd::DeviceDsdMemory DsdMemory();
     // Event store: the ERD list and the register buttons follow the registers.

@@ -1,5 +1,6 @@
 // The event query: the run button lists the events as a day-by-hour table.
 #include "app/Prompt.h"
+#include "reports/ReportSettings.h"
 #include "store/EventQuery.h"
 #include "store/Register.h"
 #include "store/StoreTexts.h"
@@ -28,6 +29,10 @@ void TFMain::BGetSelectClick() {
         query.erd = store::erdNumberFor(*ErdRegister, CBSelectERD->currentText());
     query.order =
         RBGroupByLocation->isChecked() ? store::MarkOrder::Location : store::MarkOrder::Number;
+    // The print title tells what this query covered, whatever the controls say later.
+    EventsPrintTitle = reports::eventsTitle(
+        RBSelectERDOne->isChecked() ? std::optional(CBSelectERD->currentText()) : std::nullopt,
+        query.first, query.last);
 
     auto* grid = qobject_cast<store::EventGrid*>(ASGEvents);
     ASGEvents->hide();
