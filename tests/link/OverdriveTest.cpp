@@ -7,6 +7,7 @@
 #include "sim/DS1994.h"
 #include "sim/MemoryDevice.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace kordan::test {
@@ -165,6 +166,35 @@ TEST_F(Overdrive, TheSearchAfterAnOverdriveReadRunsAtTheLinksOwnRate) {
     EXPECT_EQ(state.rom, dsd.rom());
     EXPECT_EQ(adapter->linkBaud(h), 19200);
     EXPECT_EQ(emulated.model().stats().overruns, 0u);
+}
+
+// What the poll does when a DSD is placed: page 0 read, then the next tick's reset and
+// search (which takes the link back to its own rate). No slower at overdrive.
+TEST_F(Overdrive, ThePollOfAPlacedDsdIsNoSlower) {
+    auto& dsd = putDsd();
+    auto pollTwice = [&] {
+        const int32_t h = readySession();
+        std::array<uint8_t, devices::ReadMemoryFrame> frame{};
+        link::SearchState state;
+        const auto t = timed([&] {
+            for (int tick = 0; tick < 2; ++tick) {
+                EXPECT_EQ(adapter->touchReset(h), 1);
+                EXPECT_EQ(adapter->first(h, state), 1);
+                EXPECT_TRUE(devices::readPage({*adapter, h, dsd.rom()}, 0, 0, frame));
+            }
+            EXPECT_EQ(adapter->touchReset(h), 1);
+            EXPECT_EQ(adapter->first(h, state), 1);
+        });
+        adapter->endSession(h);
+        return t;
+    };
+    const auto fast = pollTwice();
+    options.overdrive = false;
+    reopenAdapter();
+    const auto slow = pollTwice();
+    EXPECT_LE(fast.count(), slow.count());
+    std::printf("poll with page 0 twice: %lld us at overdrive, %lld us at standard speed\n",
+                (long long)fast.count(), (long long)slow.count());
 }
 
 TEST(OverdriveSetting, LinkSectionOverdriveZeroTurnsItOff) {
