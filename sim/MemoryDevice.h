@@ -83,7 +83,8 @@ class DS1996 : public MemoryDevice {
 public:
     static constexpr uint8_t Family = 0x0C;
     explicit DS1996(uint64_t serial) : DS1996(makeRom(Family, serial)) {}
-    explicit DS1996(const RomBytes& rom) : MemoryDevice(rom, 8192) {}
+    // The DS1996 speaks overdrive; setOverdriveCapable(false) makes one that refuses it.
+    explicit DS1996(const RomBytes& rom) : MemoryDevice(rom, 8192) { setOverdriveCapable(true); }
 };
 
 } // namespace kordan::sim

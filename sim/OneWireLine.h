@@ -11,6 +11,9 @@ enum class ResetResponse { Presence, NoPresence, AlarmPresence, Short };
 class OneWireLine {
 public:
     virtual ~OneWireLine() = default;
+    // The speed of the resets and slots that follow (the master's waveform): standard or
+    // overdrive. A line that does not model speeds ignores it.
+    virtual void setOverdrive(bool) {}
     virtual ResetResponse reset() = 0;
     // One time slot: the master writes bit (true = a write-1 slot, which is also the read
     // slot) and gets back the line level, the AND of what it wrote and what devices drove.

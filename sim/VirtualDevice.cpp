@@ -23,7 +23,9 @@ bool romBit(const RomBytes& rom, int n) {
 }
 } // namespace
 
-bool VirtualDevice::reset() {
+bool VirtualDevice::reset(bool overdriveReset) {
+    if (!overdriveReset)
+        overdrive_ = false;
     if (state_ == State::Function && !awaitingCommand_) {
         int pending = io_.mode == Io::Receive ? bit_ : 0;
         functionReset(pending, shift_);
@@ -78,6 +80,7 @@ void VirtualDevice::sample(bool level) {
     case State::MatchRom:
         if (level != romBit(rom_, bit_)) {
             state_ = State::Idle;
+            overdrive_ = false; // Overdrive Match ROM: only the device matched stays there
         } else if (++bit_ == 64) {
             select();
         }
@@ -112,8 +115,16 @@ void VirtualDevice::romCommand(uint8_t command) {
     } else if (command == 0xCC) {
         select();
         return;
+    } else if (command == 0x3C && overdriveCapable_) {
+        overdrive_ = true;
+        select();
+        return;
+    } else if (command == 0x69 && overdriveCapable_) {
+        overdrive_ = true; // the ROM bits already come at overdrive speed
+        state_ = State::MatchRom;
     } else {
-        // Overdrive commands are not offered: the device drops out until the next reset.
+        // Unknown here, or overdrive on a device without it: the device drops out until
+        // the next reset.
         state_ = State::Idle;
     }
     bit_ = 0;

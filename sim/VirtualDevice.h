@@ -29,12 +29,19 @@ public:
 
     // A fault: the device answers every reset with an alarm presence pulse.
     void setAlarmPresence(bool on) { alarmPresence_ = on; }
+    // Overdrive: a capable device takes Overdrive Skip ROM (0x3C) and Overdrive Match ROM
+    // (0x69) and then works at overdrive speed until a standard-speed reset. A device that
+    // is not capable drops out at those commands, as one that refuses overdrive does.
+    void setOverdriveCapable(bool on) { overdriveCapable_ = on; }
+    bool overdriveCapable() const { return overdriveCapable_; }
+    bool inOverdrive() const { return overdrive_; }
+
     // Whether the device holds the line low for good (see LineShort).
     virtual bool shortsLine() const { return false; }
 
-    // A reset pulse. Returns true when the device answers with an alarm (interrupt)
-    // presence rather than a plain one.
-    bool reset();
+    // A reset pulse (a standard-speed one also ends overdrive). Returns true when the device
+    // answers with an alarm (interrupt) presence rather than a plain one.
+    bool reset(bool overdriveReset = false);
     // The level the device puts on the line in the coming slot: false pulls it low.
     bool drive() const;
     // The level the line had in that slot (the master's write AND every device's drive).
@@ -80,6 +87,8 @@ private:
 
     RomBytes rom_;
     bool alarmPresence_ = false;
+    bool overdriveCapable_ = false;
+    bool overdrive_ = false;
     State state_ = State::Idle;
     int bit_ = 0;       // bit counter within the ROM (0..63) or within the byte (0..7)
     int phase_ = 0;     // search: 0 the bit, 1 its complement, 2 the master's choice

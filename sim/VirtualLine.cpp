@@ -98,10 +98,11 @@ ResetResponse VirtualLine::reset() {
     bool any = false;
     bool alarm = alarm_;
     for (auto& e : entries_) {
-        if (!e.onReader)
+        // An overdrive reset is too short for a device at standard speed to notice.
+        if (!e.onReader || (overdrive_ && !e.device->inOverdrive()))
             continue;
         any = true;
-        alarm = e.device->reset() || alarm;
+        alarm = e.device->reset(overdrive_) || alarm;
     }
     if (!any)
         return ResetResponse::NoPresence;
@@ -115,18 +116,25 @@ bool VirtualLine::touchBit(bool bit) {
         liftAtSlot_ = -1;
     }
     ++slots_;
+    if (overdrive_)
+        ++overdriveSlots_;
     if (shortedNow())
         return false;
+    // A device follows only slots at its own speed; the others pass it by.
+    auto follows = [this](const Entry& e) {
+        return e.onReader && e.device->inOverdrive() == overdrive_;
+    };
     bool level = bit;
     for (const auto& e : entries_)
-        if (e.onReader)
+        if (follows(e))
             level = e.device->drive() && level;
-    if (errorRate_ > 0 && std::uniform_real_distribution<double>(0, 1)(rng_) < errorRate_) {
+    const double rate = overdrive_ ? std::max(errorRate_, overdriveErrorRate_) : errorRate_;
+    if (rate > 0 && std::uniform_real_distribution<double>(0, 1)(rng_) < rate) {
         level = !level;
         ++bitErrors_;
     }
     for (auto& e : entries_)
-        if (e.onReader)
+        if (follows(e))
             e.device->sample(level);
     return level;
 }

@@ -49,12 +49,17 @@ public:
     void setShorted(bool shorted) { shorted_ = shorted; }
     bool shorted() const { return shortedNow(); }
     void setAlarm(bool alarm) { alarm_ = alarm; }
+    // A line too long for overdrive: slots at overdrive speed flip at this rate, slots at
+    // standard speed are left alone.
+    void setOverdriveBitErrorRate(double rate) { overdriveErrorRate_ = rate; }
 
     // What the master did, for tests and timing models.
     long resetCount() const { return resets_; }
     long slotCount() const { return slots_; }
+    long overdriveSlotCount() const { return overdriveSlots_; }
     long bitErrorCount() const { return bitErrors_; }
 
+    void setOverdrive(bool on) override { overdrive_ = on; }
     ResetResponse reset() override;
     bool touchBit(bool bit) override;
 
@@ -70,11 +75,14 @@ private:
     std::vector<int> blankPages_;
     std::mt19937_64 rng_{1};
     double errorRate_ = 0;
+    double overdriveErrorRate_ = 0;
+    bool overdrive_ = false; // speed of the master's resets and slots
     long liftAtSlot_ = -1;
     bool shorted_ = false;
     bool alarm_ = false;
     long resets_ = 0;
     long slots_ = 0;
+    long overdriveSlots_ = 0;
     long bitErrors_ = 0;
 };
 

@@ -98,6 +98,7 @@ void Ds2480bChip::command(uint8_t c, Step& step) {
         speed_ = speed == 3 ? speed_ : speed;
         step.busMicros += speed_ == Overdrive ? 64 + 74 : 512 + 584;
         uint8_t presence = 0;
+        line_.setOverdrive(speed_ == Overdrive);
         switch (line_.reset()) {
         case ResetResponse::Short:
             presence = 0;
@@ -148,6 +149,7 @@ double Ds2480bChip::slotMicros(bool bit) const {
 
 bool Ds2480bChip::slot(bool bit, Step& step) {
     step.busMicros += slotMicros(bit);
+    line_.setOverdrive(speed_ == Overdrive);
     return line_.touchBit(bit);
 }
 

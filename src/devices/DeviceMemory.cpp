@@ -13,13 +13,82 @@ template <size_t N> size_t address(std::array<uint8_t, N>& frame, const Device& 
     return 9;
 }
 
-template <size_t N> int exchange(const Device& d, std::array<uint8_t, N>& frame, size_t length) {
-    d.lib.touchReset(d.session);
-    return d.lib.block(d.session, frame.data(), int16_t(length));
+bool present(int16_t reset) {
+    return reset == 1 || reset == 2;
+}
+
+// The speed of one operation's transactions. A DS1996 is worked at overdrive while that
+// works: Overdrive Skip ROM after a standard reset puts it there, and overdrive resets keep
+// it there between transactions and operations. Once it does not answer at overdrive or a
+// transaction fails there, the rest of the operation runs at standard speed.
+class Speed {
+public:
+    explicit Speed(const Device& d, bool overdrive = false)
+        : d_(d), wanted_(overdrive && d.rom[0] == Ds1996Family) {}
+    ~Speed() {
+        if (used_)
+            d_.lib.setOverdrive(d_.session, false);
+    }
+    Speed(const Speed&) = delete;
+    Speed& operator=(const Speed&) = delete;
+
+    bool overdrive() const { return wanted_; }
+    void giveUp() {
+        if (wanted_ && used_)
+            d_.lib.setOverdrive(d_.session, false);
+        wanted_ = false;
+    }
+    // The reset that starts a transaction.
+    void reset() {
+        if (wanted_ && d_.lib.setOverdrive(d_.session, true)) {
+            used_ = true;
+            if (present(d_.lib.touchReset(d_.session)))
+                return; // still at overdrive from the last transaction
+            d_.lib.setOverdrive(d_.session, false);
+            d_.lib.touchReset(d_.session);
+            uint8_t skip = OverdriveSkipRom;
+            if (d_.lib.block(d_.session, &skip, 1) == 1 && d_.lib.setOverdrive(d_.session, true) &&
+                present(d_.lib.touchReset(d_.session)))
+                return;
+        }
+        giveUp();
+        d_.lib.touchReset(d_.session);
+    }
+
+private:
+    const Device& d_;
+    bool wanted_;
+    bool used_ = false;
+};
+
+// Every 0 bit the master wrote must read back 0: a device can only pull the line low. At
+// overdrive a line too long for it shows here first, and the transaction counts as failed.
+bool zerosCameBack(std::span<const uint8_t> sent, std::span<const uint8_t> got) {
+    for (size_t i = 0; i < sent.size(); ++i)
+        if ((got[i] & ~sent[i]) != 0)
+            return false;
+    return true;
+}
+
+template <size_t N>
+int exchange(const Device& d, std::array<uint8_t, N>& frame, size_t length, Speed& speed) {
+    speed.reset();
+    if (!speed.overdrive())
+        return d.lib.block(d.session, frame.data(), int16_t(length));
+    const std::array<uint8_t, N> sent = frame;
+    const int n = d.lib.block(d.session, frame.data(), int16_t(length));
+    if (n == int(length) && !zerosCameBack({sent.data(), length}, {frame.data(), length}))
+        return -1;
+    return n;
+}
+
+template <size_t N> int exchange(const Device& d, std::array<uint8_t, N>& frame, Speed& speed) {
+    return exchange(d, frame, N, speed);
 }
 
 template <size_t N> int exchange(const Device& d, std::array<uint8_t, N>& frame) {
-    return exchange(d, frame, N);
+    Speed standard(d);
+    return exchange(d, frame, N, standard);
 }
 
 void buildReadMemory(std::array<uint8_t, ReadMemoryFrame>& frame, const Device& d, uint8_t ta1,
@@ -51,20 +120,25 @@ int readClockOnce(const Device& d, std::array<uint8_t, ClockFrame>& frame) {
     return exchange(d, frame);
 }
 
-bool writePageAttempt(const Device& d, uint8_t ta1, uint8_t ta2, std::span<const uint8_t> data) {
+bool writePageAttempt(const Device& d, uint8_t ta1, uint8_t ta2, std::span<const uint8_t> data,
+                      Speed& speed) {
     std::array<uint8_t, 12 + PageSize> write{};
     size_t i = address(write, d);
     write[i++] = WriteScratchpad;
     write[i++] = ta1;
     write[i++] = ta2;
     std::copy(data.begin(), data.end(), write.begin() + long(i));
-    exchange(d, write, 12 + data.size());
+    // At overdrive any exchange that did not come back whole and clean fails the attempt.
+    const bool overdrive = speed.overdrive();
+    if (exchange(d, write, 12 + data.size(), speed) != int(12 + data.size()) && overdrive)
+        return false;
 
     std::array<uint8_t, ReadScratchpadFrame> read{};
     i = address(read, d);
     read[i++] = ReadScratchpad;
     std::fill(read.begin() + long(i), read.end(), uint8_t(0xFF));
-    exchange(d, read);
+    if (exchange(d, read, speed) != ReadScratchpadFrame && overdrive)
+        return false;
     uint8_t es = read[12];
     if (read[10] != ta1 || read[11] != ta2 ||
         !std::equal(data.begin(), data.end(), read.begin() + 13))
@@ -80,7 +154,7 @@ bool writePageAttempt(const Device& d, uint8_t ta1, uint8_t ta2, std::span<const
     // After a copy the device holds the line low until the next reset; a device that
     // refused the authorisation leaves it high. The first slot or two may still read 1
     // while the copy runs, so the upper bits decide.
-    return exchange(d, copy) == CopyScratchpadFrame && (copy[i] & 0xF0) == 0;
+    return exchange(d, copy, speed) == CopyScratchpadFrame && (copy[i] & 0xF0) == 0;
 }
 
 } // namespace
@@ -88,15 +162,20 @@ bool writePageAttempt(const Device& d, uint8_t ta1, uint8_t ta2, std::span<const
 bool readPage(const Device& d, uint8_t ta1, uint8_t ta2,
               std::array<uint8_t, ReadMemoryFrame>& buffer) {
     std::array<uint8_t, ReadMemoryFrame> second{};
+    Speed speed(d, d.overdrive);
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         buildReadMemory(buffer, d, ta1, ta2);
         buildReadMemory(second, d, ta1, ta2);
-        exchange(d, buffer);
-        if (exchange(d, second) != ReadMemoryFrame)
-            continue;
+        exchange(d, buffer, speed);
         std::span<const uint8_t> data(buffer.data() + 12, PageSize);
-        if (std::equal(data.begin(), data.end(), second.begin() + 12) && !allEqual(data, 0xFF))
+        if (exchange(d, second, speed) == ReadMemoryFrame &&
+            std::equal(data.begin(), data.end(), second.begin() + 12) && !allEqual(data, 0xFF))
             return true;
+        // A failure at overdrive is not counted: standard speed gets every attempt.
+        if (speed.overdrive()) {
+            speed.giveUp();
+            --attempt;
+        }
     }
     return false;
 }
@@ -105,9 +184,15 @@ bool writePage(const Device& d, uint8_t ta1, uint8_t ta2, std::span<const uint8_
     // The scratchpad holds one page: bytes past its end would be lost.
     if (data.empty() || (ta1 & 0x1F) + data.size() > size_t(PageSize))
         return false;
-    for (int attempt = 0; attempt < Attempts; ++attempt)
-        if (writePageAttempt(d, ta1, ta2, data))
+    Speed speed(d, d.overdrive);
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        if (writePageAttempt(d, ta1, ta2, data, speed))
             return true;
+        if (speed.overdrive()) {
+            speed.giveUp();
+            --attempt;
+        }
+    }
     return false;
 }
 

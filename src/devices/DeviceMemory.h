@@ -31,6 +31,10 @@ constexpr uint8_t ReadScratchpad = 0xAA;
 constexpr uint8_t CopyScratchpad = 0x55;
 constexpr uint8_t ReadClock = 0x66;
 constexpr uint8_t WriteClock = 0x99;
+constexpr uint8_t OverdriveSkipRom = 0x3C;
+
+// The one device of ours that speaks overdrive.
+constexpr uint8_t Ds1996Family = 0x0C;
 
 // The device addressed: the adapter library, the open session and the 8 ROM bytes in
 // transmission order (family code first).
@@ -38,11 +42,15 @@ struct Device {
     link::OneWireLibrary& lib;
     int32_t session;
     std::span<const uint8_t, 8> rom;
+    // Page reads and writes of a DS1996 may run at overdrive when the adapter offers it;
+    // whatever fails there is done again at standard speed.
+    bool overdrive = true;
 };
 
 // Reads the 32 bytes from TA2:TA1 on. Each attempt reads them twice (into buffer and into
 // a private frame) and succeeds when both reads agree and the bytes are not all 0xFF
 // (what an absent device gives). On success buffer is the read-memory frame as exchanged.
+// The frame is the same at either speed.
 bool readPage(const Device& d, uint8_t ta1, uint8_t ta2,
               std::array<uint8_t, ReadMemoryFrame>& buffer);
 

@@ -8,6 +8,10 @@ namespace {
 
 // Command-mode codes, all at standard 1-Wire speed.
 constexpr uint8_t ResetCommand = 0xC1;
+constexpr uint8_t OverdriveReset = 0xC9;
+constexpr uint8_t StandardSpeed = 0xA1;  // accelerator off, standard speed
+constexpr uint8_t OverdriveSpeed = 0xA9; // accelerator off, overdrive speed
+constexpr int OverdriveBaud = 115200;
 constexpr uint8_t DataMode = 0xE1;
 constexpr uint8_t CommandMode = 0xE3; // in data mode; the data value 0xE3 goes twice
 constexpr uint8_t AcceleratorOn = 0xB1;
@@ -22,10 +26,12 @@ constexpr uint8_t SearchRom = 0xF0;
 constexpr std::array<uint8_t, 5> ConfigProbe{0x17, 0x45, 0x5B, 0x0F, 0x91};
 
 // 1-Wire time at standard speed, microseconds.
-constexpr double ResetMicros = 1096;     // 512 low + 584 high
-constexpr double ByteMicros = 8 * 60;    // eight 60 us slots
-constexpr double SearchByteMicros = 720; // four ROM bits of three slots each
-constexpr size_t MaxChunk = 128;         // data bytes per write, well inside tty buffers
+constexpr double ResetMicros = 1096;         // 512 low + 584 high
+constexpr double ByteMicros = 8 * 60;        // eight 60 us slots
+constexpr double SearchByteMicros = 720;     // four ROM bits of three slots each
+constexpr double OverdriveResetMicros = 138; // 64 low + 74 high
+constexpr double OverdriveByteMicros = 8 * 10;
+constexpr size_t MaxChunk = 128; // data bytes per write, well inside tty buffers
 
 using Io = SerialLine::Io;
 
@@ -183,12 +189,50 @@ Ds2480bLink::Status Ds2480bLink::detect() {
     if (s != Status::Ok)
         return fail(s);
     inStep_ = true;
+    overdrive_ = false;
+    chipOverdrive_ = false; // a master reset leaves the chip at standard speed
     return Status::Ok;
+}
+
+bool Ds2480bLink::useBaud(int baud) {
+    if (port_->baud() == baud)
+        return true;
+    if (switchBaud(baud))
+        return true;
+    // The chip's rate is unknown now: set up at the link's own rate at once, so that the
+    // transaction can still be done at standard speed.
+    detect();
+    return false;
+}
+
+bool Ds2480bLink::setOverdrive(bool on) {
+    if (!on) {
+        overdrive_ = false;
+        return true;
+    }
+    if (!inStep_ || overdriveRefused_)
+        return false;
+    if (!useBaud(OverdriveBaud)) {
+        overdriveRefused_ = true;
+        overdrive_ = false;
+        return false;
+    }
+    overdrive_ = true;
+    return true;
+}
+
+void Ds2480bLink::speedCommand(std::vector<uint8_t>& out) {
+    if (chipOverdrive_ == overdrive_)
+        return;
+    out.push_back(overdrive_ ? OverdriveSpeed : StandardSpeed);
+    chipOverdrive_ = overdrive_;
 }
 
 Ds2480bLink::Status Ds2480bLink::reset(uint8_t& reply) {
     size_t got = 0;
-    const Status s = transact({ResetCommand}, {&reply, 1}, got, ResetMicros);
+    const Status s = transact({overdrive_ ? OverdriveReset : ResetCommand}, {&reply, 1}, got,
+                              overdrive_ ? OverdriveResetMicros : ResetMicros);
+    chipOverdrive_ = overdrive_; // the reset command carries the speed
     if (s != Status::Ok)
         return fail(s);
     // A reset response always has its two top bits set.
@@ -250,6 +294,10 @@ SearchPass acceleratorPass(const std::array<uint8_t, 16>& request,
 
 Ds2480bLink::Status Ds2480bLink::search(const SearchState& after, BusReset& reset,
                                         SearchPass& pass) {
+    // Searches run at standard speed, at the link's own rate (the pacing below needs it).
+    overdrive_ = false;
+    if (port_->baud() > timing_.baud && !useBaud(timing_.baud) && !inStep_)
+        return lastFailure_;
     // The reset goes alone: while it runs, more than one waiting character would be lost.
     uint8_t resetReply = 0;
     Status s = this->reset(resetReply);
@@ -289,14 +337,22 @@ Ds2480bLink::Status Ds2480bLink::search(const SearchState& after, BusReset& rese
 
 Ds2480bLink::Status Ds2480bLink::exchange(uint8_t* bytes, size_t length, size_t& got) {
     got = 0;
+    // At standard speed a faster link than the link's own rate would overrun the chip's
+    // one-byte buffer once more than one data byte waits.
+    if (!overdrive_ && length > 1 && port_->baud() > timing_.baud && !useBaud(timing_.baud) &&
+        !inStep_)
+        return lastFailure_;
+    const double byteMicros = overdrive_ ? OverdriveByteMicros : ByteMicros;
     while (got < length) {
         const size_t n = std::min(MaxChunk, length - got);
-        std::vector<uint8_t> out{DataMode};
+        std::vector<uint8_t> out;
+        speedCommand(out);
+        out.push_back(DataMode);
         for (size_t i = 0; i < n; ++i)
             appendData(out, bytes[got + i]);
         out.push_back(CommandMode); // ready for the reset that normally follows
         size_t came = 0;
-        const Status s = transact(out, {bytes + got, n}, came, double(n) * ByteMicros);
+        const Status s = transact(out, {bytes + got, n}, came, double(n) * byteMicros);
         got += came;
         if (s != Status::Ok)
             return fail(s);

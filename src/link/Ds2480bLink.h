@@ -26,7 +26,8 @@ struct Ds2480bTiming {
     std::chrono::milliseconds redetectAfter{500};
 };
 
-// The DS2480B serial line driver's protocol over one serial line, at standard 1-Wire speed.
+// The DS2480B serial line driver's protocol over one serial line, at standard 1-Wire speed
+// or at overdrive.
 // Between calls the chip is always left in command mode. A reply that does not come in time
 // or makes no sense marks the link out of step; detect() brings it back.
 class Ds2480bLink {
@@ -53,6 +54,14 @@ public:
     // Data bytes sent and replaced by what the bus returned; got counts the replies.
     Status exchange(uint8_t* bytes, size_t length, size_t& got);
 
+    // The speed of the resets and exchanges that follow. Overdrive needs the 115 200 baud
+    // link (a character must not take longer than the 80 us overdrive byte it carries); when
+    // the adapter or the cable does not take that rate, the link is set up again at its own
+    // rate, overdrive is not offered again and false comes back. Standard speed goes back to
+    // the link's own rate when an exchange or a search needs it.
+    bool setOverdrive(bool on);
+    bool overdrive() const { return overdrive_; }
+
     // What the two low bits of a reset response byte say.
     static BusReset busReset(uint8_t reply);
 
@@ -73,12 +82,19 @@ private:
     void pause(int ms);
     // Marks the link out of step and remembers when and why.
     Status fail(Status s);
+    // The link at baud; when the switch fails, set up again at the link's own rate.
+    bool useBaud(int baud);
+    // Puts the speed command in front of out when the chip's speed is not the one wanted.
+    void speedCommand(std::vector<uint8_t>& out);
 
     std::unique_ptr<SerialLine> port_;
     LinkClock& clock_;
     Ds2480bTiming timing_;
     bool inStep_ = false;
     bool failedBefore_ = false;
+    bool overdrive_ = false;        // wanted for the following resets and exchanges
+    bool chipOverdrive_ = false;    // the speed the chip was last told
+    bool overdriveRefused_ = false; // the 115 200 baud link did not work
     Status lastFailure_ = Status::Silent;
     SerialLine::Clock::time_point failedAt_{};
     SerialLine::Clock::time_point budgetEnd_ = SerialLine::Clock::time_point::max();

@@ -42,6 +42,11 @@ public:
     // Sends every byte of buffer on the bus and replaces it in place by the byte read back.
     // Returns the number of bytes exchanged; anything but length is a failed exchange.
     virtual int16_t block(int32_t handle, uint8_t* buffer, int16_t length) = 0;
+
+    // Not one of the seven: the speed of the resets and exchanges that follow on the session.
+    // true asks for overdrive; the result says whether they now run at overdrive. An adapter
+    // without it keeps this default and stays at standard speed.
+    virtual bool setOverdrive(int32_t /*handle*/, bool /*on*/) { return false; }
 };
 
 } // namespace kordan::link

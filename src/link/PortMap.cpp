@@ -47,6 +47,18 @@ PortMap PortMap::fromFile(const QString& iniPath) {
     return fromIni(IniFile(file.readAll()));
 }
 
+bool overdriveAllowed(const IniFile& ini) {
+    const auto value = ini.value(LinkSection, QStringLiteral("Overdrive"));
+    return !value || value->trimmed() != QLatin1String("0");
+}
+
+bool overdriveAllowedInFile(const QString& iniPath) {
+    QFile file(iniPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    return overdriveAllowed(IniFile(file.readAll()));
+}
+
 std::optional<std::string> PortMap::path(int com) const {
     if (!inRange(com))
         return std::nullopt;

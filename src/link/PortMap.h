@@ -40,4 +40,11 @@ private:
     std::array<std::string, LastPort> paths_;
 };
 
+// Section [Link] of kordan.ini: "Overdrive=0" keeps every device at standard speed (a reader
+// line too long for overdrive); anything else, or no such line, allows overdrive.
+constexpr const char* LinkSection = "Link";
+bool overdriveAllowed(const IniFile& ini);
+// Reads the settings file; a missing or unreadable file allows overdrive.
+bool overdriveAllowedInFile(const QString& iniPath);
+
 } // namespace kordan::link

@@ -189,6 +189,15 @@ int16_t SerialAdapter::readRom(int32_t handle, SearchState& state, std::array<in
     return 1;
 }
 
+bool SerialAdapter::setOverdrive(int32_t handle, bool on) {
+    Session* s = find(handle);
+    if (!s || !s->link)
+        return false;
+    if (!on)
+        return s->link->setOverdrive(false);
+    return options_.overdrive && s->link->setOverdrive(true);
+}
+
 int16_t SerialAdapter::block(int32_t handle, uint8_t* buffer, int16_t length) {
     Session* s = find(handle);
     if (!s)

@@ -28,6 +28,9 @@ struct SerialAdapterOptions {
     // Bounds on the time a failing adapter can take: see Ds2480bTiming.
     std::chrono::milliseconds detectBudget{150};
     std::chrono::milliseconds redetectAfter{500};
+    // Page reads and writes of devices that speak overdrive may use it (off for a site whose
+    // reader line is too long for it).
+    bool overdrive = true;
     // The time source; the machine's steady clock when none is given.
     LinkClock* clock = nullptr;
     // Opens the line behind a device path; the serial port device when not given.
@@ -53,6 +56,7 @@ public:
     int16_t first(int32_t handle, SearchState& state) override;
     int16_t readRom(int32_t handle, SearchState& state, std::array<int16_t, 8>& rom) override;
     int16_t block(int32_t handle, uint8_t* buffer, int16_t length) override;
+    bool setOverdrive(int32_t handle, bool on) override;
 
     void setPortMap(const PortMap& ports) { ports_ = ports; }
     // The baud rate the session's link runs at, 0 for an unknown handle or a lost port.

@@ -18,6 +18,8 @@ public:
     int16_t first(int32_t handle, SearchState& state) override;
     int16_t readRom(int32_t handle, SearchState& state, std::array<int16_t, 8>& rom) override;
     int16_t block(int32_t handle, uint8_t* buffer, int16_t length) override;
+    // Passed on untraced: the frames on the line show the speed.
+    bool setOverdrive(int32_t handle, bool on) override { return inner_.setOverdrive(handle, on); }
 
 private:
     OneWireLibrary& inner_;

@@ -109,6 +109,7 @@ int runProgram(int argc, char** argv) {
                 prompt.error(ui::text("Не удалось создать файл трассировки ") + args[at + 1],
                              ui::text("Ошибка"));
         }
+        options.overdrive = link::overdriveAllowedInFile(state.ExeDir + SettingsFileName);
         link::SerialAdapter adapter(link::PortMap::fromFile(state.ExeDir + SettingsFileName),
                                     options);
         link::TracingLibrary traced(adapter, trace);
