@@ -24,16 +24,23 @@ if [ "${1:-}" != "--no-demo" ]; then
     fi
 fi
 
-if [ "$demo" = 1 ]; then
-    log="$bin/demo-reader.log"
-    "$bin/kordan-sim" --scenario "$top/demo/scenario.json" --link "$link" </dev/null >"$log" 2>&1 &
-    sim=$!
-    trap 'kill "$sim" 2>/dev/null || true' EXIT
-    for _ in $(seq 50); do
-        grep -q '^ready ' "$log" 2>/dev/null && break
-        kill -0 "$sim" 2>/dev/null || { cat "$log" >&2; exit 1; }
-        sleep 0.1
-    done
-    echo "Demo: the reader simulator is at $link (COM16); put devices on it in its window."
+if [ "$demo" != 1 ]; then
+    exec "$bin/kordan"
 fi
-"$bin/kordan"
+
+# The program first, the simulator a moment later: its window opens over the program's, where
+# a newcomer sees it. The program finds the reader at its next poll tick.
+"$bin/kordan" &
+program=$!
+sleep 1.5
+log="$bin/demo-reader.log"
+"$bin/kordan-sim" --scenario "$top/demo/scenario.json" --link "$link" </dev/null >"$log" 2>&1 &
+sim=$!
+trap 'kill "$sim" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+    grep -q '^ready ' "$log" 2>/dev/null && break
+    kill -0 "$sim" 2>/dev/null || { cat "$log" >&2; break; }
+    sleep 0.1
+done
+echo "Demo: the reader simulator is at $link (COM16); put devices on it in its window."
+wait "$program"

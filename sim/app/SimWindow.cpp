@@ -15,8 +15,6 @@ namespace kordan::sim {
 SimWindow::SimWindow(ReaderSim& reader, SwapTimer& swaps, const QString& link, QWidget* parent)
     : QWidget(parent), reader_(reader), swaps_(swaps) {
     setWindowTitle(QString::fromUtf8("Симулятор считывателя"));
-    // The reader stands beside the program: keep it in sight over the program's window.
-    setWindowFlag(Qt::WindowStaysOnTopHint);
     auto* info = new QLabel(QString::fromUtf8("Адаптер: %1").arg(link), this);
     info->setTextInteractionFlags(Qt::TextSelectableByMouse);
     list_ = new QListWidget(this);
