@@ -27,7 +27,8 @@ bool readAllPages(sim::Ds2480bEmulator& emulator, const link::PortMap& ports,
                   sim::Ds2480bStats& stats) {
     link::SerialAdapter lib(ports, options);
     const int32_t h = lib.startSession(1);
-    if (h <= 0 || lib.setup(h) != 1)
+    // As the poll does at its next tick, a set-up that failed is tried once more.
+    if (h <= 0 || (lib.setup(h) != 1 && lib.setup(h) != 1))
         return false;
     const devices::Device device{lib, h, dsd.rom()};
     emulator.resetStats();
@@ -98,7 +99,8 @@ void readWholeDsd(benchmark::State& state, int baud, int lineLimit, bool idealBu
     options.overdrive = false; // standard speed: see BM_SerialReadDsdOverdrive
     link::SerialAdapter lib(ports, options);
     const int32_t h = lib.startSession(1);
-    if (h <= 0 || lib.setup(h) != 1) {
+    // As the poll does at its next tick, a set-up that failed is tried once more.
+    if (h <= 0 || (lib.setup(h) != 1 && lib.setup(h) != 1)) {
         state.SkipWithError("adapter not set up");
         return;
     }

@@ -178,11 +178,16 @@ Ds2480bLink::Status Ds2480bLink::detect() {
     // Silence needs no second try: the next poll tick gives one.
     if (s == Status::Wrong && (s = masterResetAndConfigure()) == Status::Silent)
         s = Status::Wrong;
-    // Two tries at the faster rate; after a failed one the chip's rate is unknown, so it is
-    // reset and set up at 9600 again, where it stays when the second try fails too.
-    for (int attempt = 0; attempt < 2 && s == Status::Ok && timing_.baud != 9600; ++attempt) {
-        if (switchBaud(timing_.baud))
+    // Two tries at the faster rate in all; after a failed one the chip's rate is unknown, so
+    // it is reset and set up at 9600 again, where it stays when the second try fails too. The
+    // failures are remembered: a line that carries only 9600 baud is then set up at once, so
+    // that a detection cut short by its time budget is not started over at the faster rate.
+    while (s == Status::Ok && timing_.baud != 9600 && fasterRateFailures_ < 2) {
+        if (switchBaud(timing_.baud)) {
+            fasterRateFailures_ = 0;
             break;
+        }
+        ++fasterRateFailures_;
         s = masterResetAndConfigure();
     }
     budgetEnd_ = SerialLine::Clock::time_point::max();

@@ -95,6 +95,7 @@ private:
     bool overdrive_ = false;        // wanted for the following resets and exchanges
     bool chipOverdrive_ = false;    // the speed the chip was last told
     bool overdriveRefused_ = false; // the 115 200 baud link did not work
+    int fasterRateFailures_ = 0;    // tries at the link's faster rate that failed
     Status lastFailure_ = Status::Silent;
     SerialLine::Clock::time_point failedAt_{};
     SerialLine::Clock::time_point budgetEnd_ = SerialLine::Clock::time_point::max();

@@ -53,6 +53,22 @@ TEST_F(SerialFaults, AShortConfigurationReplyCostsOneMoreTryWithinTheDetection) 
     EXPECT_EQ(adapter->setup(h), 1);
 }
 
+// A line that carries only 9600 baud: the tries at the faster rate may use up one
+// detection's time, but they are not made again, so the next tick's set-up works.
+TEST_F(SerialFaults, ALineOfOnly9600BaudIsSetUpByTheNextTickAtTheLatest) {
+    emulated.model().setLineLimitBaud(9600);
+    const int32_t h = adapter->startSession(Port);
+    ASSERT_GT(h, 0);
+    const bool first = adapter->setup(h) == 1;
+    EXPECT_TRUE(first || adapter->setup(h) == 1);
+    EXPECT_EQ(adapter->linkBaud(h), 9600);
+    line.emplace<sim::DS1996>(0x3C4D5EULL);
+    EXPECT_EQ(adapter->touchReset(h), 1);
+    // Later detections go straight to 9600, well within their time.
+    const auto took = timed([&] { EXPECT_EQ(adapter->setup(h), 1); });
+    EXPECT_LE(took, options.detectBudget);
+}
+
 TEST_F(SerialFaults, AResetReplyWithoutItsTopBitsFailsOnceThenAtOnceUntilTheNextTick) {
     line.emplace<sim::DS1990A>(0x3C5AULL);
     const int32_t h = readySession();
