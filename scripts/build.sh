@@ -11,6 +11,10 @@ if [ "${1:-}" = "--sanitize" ]; then
 else
     flags+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 fi
+# A compiler cache, where one is installed, makes rebuilds in other checkouts cheap.
+if command -v ccache >/dev/null 2>&1; then
+    flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S "$top" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)"
 echo "$dir"
