@@ -17,7 +17,7 @@ namespace kordan::dsd {
 namespace {
 
 constexpr int ProgressPages = 256;
-constexpr int ErdUpdatePosition = 4;
+constexpr int DataProgressStart = 4; // the data pages fit the rest of the 256
 
 // The pages of one download, kept as they were read (pages not read stay 0xFF).
 class Reader {
@@ -102,14 +102,9 @@ DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
         if (reader.read(p, page))
             table.addPage(page);
 
-    bool erdsOk = true, marksOk = true;
     if (reader.ok()) {
-        c.log.line(text::FindErdsLine);
-        c.progress.setStep(text::FindErdsStep);
-        c.progress.setPosition(ErdUpdatePosition);
-        erdsOk = updateRegister(c, c.erds, table.erdCandidates(), o.findErds, r.dbResult);
         c.progress.setStep(text::ReadingData);
-        c.log.line(text::LoadingData);
+        c.progress.setPosition(DataProgressStart);
     }
 
     // The data area, up to the end of the last block.
@@ -128,7 +123,12 @@ DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
     r.blocksRead = int(blocks.size());
     r.eventsRead = data.eventsRead();
 
+    // The image is kept before anything goes into the store, new ERD numbers included.
     const ImageFileResult image = saveImage(c.imageFolder, c.now, c.rom, reader.image());
+    c.log.line(text::FindErdsLine);
+    c.progress.setStep(text::FindErdsStep);
+    const bool erdsOk = updateRegister(c, c.erds, table.erdCandidates(), o.findErds, r.dbResult);
+    c.log.line(text::LoadingData);
     if (image.ok) {
         r.imagePath = image.path;
     } else {
@@ -155,7 +155,7 @@ DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
 
     c.log.line(text::FindMarksLine);
     c.progress.setStep(text::FindMarksStep);
-    marksOk = updateRegister(c, c.marks, data.markCandidates(), o.findMarks, r.dbResult);
+    const bool marksOk = updateRegister(c, c.marks, data.markCandidates(), o.findMarks, r.dbResult);
 
     r.faultless = erdsOk && marksOk && r.blocksRead == r.blockCount &&
                   r.eventsSaved == r.eventsRead && image.ok;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace kordan::dsd {
 namespace {
@@ -180,7 +181,7 @@ TEST_F(Download, UnreadablePagesStoreNothingAndClearNothing) {
     };
     for (const Case& c :
          {Case{"page 0", 2, {0}, -1, false}, Case{"block table", 7, {1}, -1, false},
-          Case{"data area", 2, {5}, -1, true}, Case{"lifted in the data area", 2, {}, 3, true}}) {
+          Case{"data area", 2, {5}, -1, false}, Case{"lifted in the data area", 2, {}, 3, false}}) {
         SCOPED_TRACE(c.name);
         DsdStore fresh;
         DsdImage image = twoBlocks();
@@ -203,6 +204,36 @@ TEST_F(Download, UnreadablePagesStoreNothingAndClearNothing) {
         EXPECT_TRUE(fresh.marks.empty());
         EXPECT_FALSE(QDir(fresh.imageFolder()).exists());
     }
+}
+
+// The store calls back into the test whenever a row goes in, and looks for the image then.
+void imageKeptYet(sqlite3_context* ctx, int, sqlite3_value**) {
+    const auto* folder = static_cast<const QString*>(sqlite3_user_data(ctx));
+    sqlite3_result_int(ctx, QDir(*folder).entryList({"*.bin"}, QDir::Files).size());
+}
+
+TEST_F(Download, TheImageIsKeptBeforeAnyRowGoesIntoTheStore) {
+    ASSERT_EQ(sqlite3_create_function(store.db->handle(), "image_kept", 0, SQLITE_UTF8,
+                                      &imageFolder, imageKeptYet, nullptr, nullptr),
+              SQLITE_OK);
+    store.exec("CREATE TABLE seen(tbl, images);");
+    for (const char* table : {"erd", "marks", "events"}) {
+        const QString trigger = QString("CREATE TRIGGER seen_%1 BEFORE INSERT ON %1 BEGIN "
+                                        "INSERT INTO seen VALUES('%1', image_kept()); END;")
+                                    .arg(table);
+        store.exec(trigger.toUtf8().constData());
+    }
+    const DownloadResult r = run();
+    ASSERT_TRUE(r.faultless);
+    QStringList seen;
+    {
+        store::Statement st(*store.db, "SELECT tbl, images FROM seen;");
+        while (st.step() == SQLITE_ROW)
+            seen << st.text(0) + '=' + st.text(1);
+    }
+    // Two ERDs, seven events and three marks went in, each with the image already there.
+    EXPECT_EQ(seen.size(), 12);
+    EXPECT_EQ(seen.filter("=0").size(), 0) << seen.join(' ').toStdString();
 }
 
 TEST_F(Download, AnImageThatCannotBeKeptCancelsClearingButEventsAreStored) {
