@@ -111,9 +111,10 @@ WallTime WallTime::fromCount(qint64 minutes) {
 }
 
 QString WallTime::timeText() const {
-    return QStringLiteral("%1:%2")
-        .arg(minute / 60, 2, 10, QLatin1Char('0'))
-        .arg(minute % 60, 2, 10, QLatin1Char('0'));
+    // Built by hand: a year's report formats hundreds of thousands of these.
+    const QChar text[] = {QChar(u'0' + minute / 600), QChar(u'0' + minute / 60 % 10), u':',
+                          QChar(u'0' + minute % 60 / 10), QChar(u'0' + minute % 10)};
+    return QString(text, 5);
 }
 
 std::pair<QDate, QDate> touchDays(const QDate& first, const QDate& last) {

@@ -37,7 +37,17 @@ void roundRows(ReportTable& t, const RoundsReport& report, const Labels& labels)
     header(t, texts::RoundColumns);
     if (report.result.rounds.empty())
         t.addRow();
+    // Rounds come by date, and there are five statuses: each text is made once.
+    QDate lastDate;
+    QString dateText;
+    QString statuses[5];
+    for (int s = 0; s < 5; ++s)
+        statuses[s] = statusText(RoundStatus(s));
     for (const Round& round : report.result.rounds) {
+        if (round.date != lastDate) {
+            lastDate = round.date;
+            dateText = round.date.toString(text(texts::DateFormat));
+        }
         QStringList missing, erds;
         for (const QString& m : round.missing)
             missing << labels.mark(m);
@@ -45,11 +55,11 @@ void roundRows(ReportTable& t, const RoundsReport& report, const Labels& labels)
             erds << labels.erd(e);
         const int r = t.addRow();
         const QString cells[] = {
-            round.date.toString(text(texts::DateFormat)),
+            dateText,
             report.routes[size_t(round.route)].name,
             round.start.timeText(),
             round.end.timeText(),
-            statusText(round.status),
+            statuses[int(round.status)],
             missing.join(QStringLiteral(", ")),
             round.firstTouch ? round.firstTouch->timeText() : QString(),
             round.lastTouch ? round.lastTouch->timeText() : QString(),
