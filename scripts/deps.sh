@@ -7,6 +7,7 @@ PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev
     libsqlite3-dev sqlite3
+    postgresql libpq-dev openssl
     libgtest-dev libgmock-dev libbenchmark-dev
     tango-icon-theme fonts-dejavu-core
     qt6-translations-l10n
