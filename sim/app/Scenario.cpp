@@ -55,10 +55,15 @@ QDateTime parseTime(const QString& text, const QDateTime& now) {
             fail(QString("bad time of day in \"%1\"").arg(text));
         return QDateTime(now.date().addDays(m.captured(1).toLongLong()), at);
     }
+    // A wall-clock time the local zone skips (the spring change) is still a device time:
+    // only its date and its time of day are used.
+    const auto readable = [](const QDateTime& d) {
+        return d.date().isValid() && d.time().isValid();
+    };
     QDateTime d = QDateTime::fromString(t, "yyyy-MM-dd HH:mm:ss");
-    if (!d.isValid())
+    if (!readable(d))
         d = QDateTime::fromString(t, Qt::ISODate);
-    if (!d.isValid())
+    if (!readable(d))
         fail(QString("bad time \"%1\"").arg(text));
     return d;
 }

@@ -77,19 +77,22 @@ ClockSyncResult synchroniseClock(const Device& d, const ClockSyncRequest& rq,
     ClockSyncResult r;
     int n = rq.touchCount;
     const bool search = rq.autoFindErd && n != 0 && rq.storeOpen;
-    const bool clear = rq.autoClear && n != 0;
-    progress.start(clocktext::SyncTitle, QString(),
-                   (search ? n * 4 / 32 : 0) + (clear ? RecordPages : 0) + 2);
+    // Without an open store the numbers in the memory cannot be kept, so it is not cleared.
+    const bool clear = rq.autoClear && n != 0 && (rq.storeOpen || !rq.autoFindErd);
+    const int maximum = (search ? n * 4 / 32 : 0) + (clear ? RecordPages : 0) + 2;
+    progress.start(clocktext::SyncTitle, QString(), maximum);
     log.title(clocktext::SyncTitle);
     log.line(clocktext::SearchStep);
 
-    bool ok = true;
+    bool ok = true;       // every step so far done: the run goes on
+    bool faulted = false; // a step failed that does not stop the run
     // Whether every number found is in the register: only then may the clearing erase them.
     bool numbersKept = true;
     if (!rq.autoFindErd) {
         log.append(logtext::OptionOff, LogColour::Default);
     } else if (!rq.storeOpen) {
         log.append(clocktext::StoreClosed, LogColour::Red);
+        faulted = true;
         numbersKept = n == 0;
     } else if (n == 0) {
         log.append(clocktext::NoRecords, LogColour::Default);
@@ -98,6 +101,7 @@ ClockSyncResult synchroniseClock(const Device& d, const ClockSyncRequest& rq,
         const ErdSearchResult found = findErdNumbers(d, n, update, log, progress);
         ok = found.read;
         numbersKept = found.counts.errors == 0;
+        faulted = !numbersKept;
     }
 
     if (ok) {
@@ -108,6 +112,8 @@ ClockSyncResult synchroniseClock(const Device& d, const ClockSyncRequest& rq,
             log.append(clocktext::NoRecords, LogColour::Default);
         } else if (!numbersKept) {
             log.append(clocktext::ClearingKept, LogColour::Red);
+            if (clear) // the wait window counted the pages that are not written now
+                progress.setMaximum(maximum - RecordPages);
         } else {
             progress.setStep(clocktext::ClearPhase);
             ok = clearRecords(d, progress);
@@ -132,8 +138,11 @@ ClockSyncResult synchroniseClock(const Device& d, const ClockSyncRequest& rq,
     }
 
     progress.finish();
-    log.finalLine(ok ? logtext::Succeeded : logtext::Interrupted);
-    r.ok = ok;
+    if (!ok)
+        log.finalLine(logtext::Interrupted);
+    else
+        log.finalLine(faulted ? logtext::EndedWithError : logtext::Succeeded);
+    r.ok = ok && !faulted;
     r.touchCount = n;
     return r;
 }

@@ -13,8 +13,9 @@
 
 namespace kordan::devices {
 
-// The count a synchronisation writes: whole wall-clock seconds between the epoch and now,
-// without sign, in 32 bits.
+// The count a synchronisation writes: the wall-clock seconds between the epoch and now,
+// without sign, truncated toward zero (a fraction is dropped on both sides of the epoch), in
+// 32 bits.
 uint32_t synchronisationCount(const QDateTime& epoch, const QDateTime& now);
 
 // The 5 bytes written to a SynchroClock: control byte 0x0C (0x1C with the ERD reset
@@ -38,6 +39,9 @@ struct ClockSyncRequest {
 };
 
 struct ClockSyncResult {
+    // Every step done without a failure. A failed step that does not stop the run (no store
+    // for the search, numbers found but not stored, so the clearing refused) lets the clock
+    // be written and ends the report "with an error".
     bool ok = false;
     bool cleared = false; // the record area and the counter were cleared
     int touchCount = 0;   // N as it stands afterwards (0 after a clearing)

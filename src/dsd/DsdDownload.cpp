@@ -77,7 +77,8 @@ void saveBlocks(DownloadContext& c, std::vector<CEventsOfERD>& blocks, DownloadR
             anyFailed = true;
             continue;
         }
-        r.eventsSaved += int(block.Events.size());
+        anyFailed = anyFailed || saved.undated > 0;
+        r.eventsSaved += saved.saved;
         r.period.widen(saved.period);
         c.progress.advance(int(block.Events.size()));
     }
@@ -136,8 +137,11 @@ DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
         c.log.append(image.error, LogColour::Red);
     }
 
+    const bool countHeld = tableHolds(r.blockCount);
     c.log.line(text::BlocksInDsd);
-    c.log.append(QString::number(r.blockCount), LogColour::Blue);
+    c.log.append(QString::number(r.blockCount), colourOf(!countHeld));
+    if (!countHeld)
+        c.log.errorLine(QLatin1Char('\t') + text::CountTooLarge);
     c.log.line(text::BlocksRead);
     c.log.append(QString::number(r.blocksRead), colourOf(r.blocksRead != r.blockCount));
     c.log.line(text::EventsRead);
@@ -157,7 +161,7 @@ DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
     c.progress.setStep(text::FindMarksStep);
     const bool marksOk = updateRegister(c, c.marks, data.markCandidates(), o.findMarks, r.dbResult);
 
-    r.faultless = erdsOk && marksOk && r.blocksRead == r.blockCount &&
+    r.faultless = erdsOk && marksOk && countHeld && r.blocksRead == r.blockCount &&
                   r.eventsSaved == r.eventsRead && image.ok;
     c.log.line(text::ClearingLine);
     if (!o.autoClear) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -70,9 +71,16 @@ Entry decodeEntry(std::span<const uint8_t, EntrySize> bytes);
 // The descriptor of a block from start to end (byte addresses, even; end up to 8192).
 uint32_t encodeDescriptor(int start, int end);
 
-// The last block table page a reader reads for block count n: pages 0 to n / 5.
+// The last block table page a reader reads for block count n: pages 0 to n / 5, and never
+// a page of the data area. Entries 0 to 19 are the whole table; the words of page 4 on are
+// events and mark numbers, whatever the count says.
 constexpr int lastTablePage(int n) {
-    return n / EntriesPerPage;
+    return std::min(n / EntriesPerPage, ServicePages - 1);
+}
+
+// Whether the table can hold a block count: a larger count is a fault of the DSD.
+constexpr bool tableHolds(int n) {
+    return n <= TableEntries;
 }
 
 uint32_t le32(const uint8_t* p);

@@ -33,8 +33,9 @@ template <typename Collect> SearchResult run(SearchContext& c, const Search& s, 
     Page page0{};
     bool ok = c.memory.readPage(0, page0);
     QStringList candidates;
+    const int n = ok ? blockCount(page0) : 0;
     if (ok)
-        ok = collect(blockCount(page0), candidates);
+        ok = collect(n, candidates);
     if (!ok) {
         c.log.append(text::SearchReadError, LogColour::Red);
         return r;
@@ -46,7 +47,10 @@ template <typename Collect> SearchResult run(SearchContext& c, const Search& s, 
     r.errors = u.errors;
     c.log.append(text::counts(r.found, r.added, r.errors),
                  r.errors > 0 ? LogColour::Red : LogColour::Blue);
-    c.log.finalLine(r.errors > 0 ? logtext::EndedWithError : logtext::Succeeded);
+    r.countHeld = tableHolds(n);
+    if (!r.countHeld)
+        c.log.errorLine(text::CountTooLarge);
+    c.log.finalLine(r.errors > 0 || !r.countHeld ? logtext::EndedWithError : logtext::Succeeded);
     return r;
 }
 

@@ -25,10 +25,12 @@ struct SearchContext {
 
 struct SearchResult {
     bool readOk = false;
+    bool countHeld = true; // the block count fits the table of 20 entries
     int found = 0, added = 0, errors = 0;
 };
 
 // The ERD numbers of the block table's entries, up to N distinct numbers, valid blocks or not.
+// Only entries 0 to 19 are looked at; a larger N ends the search with an error.
 SearchResult findErds(SearchContext& c);
 
 // The mark numbers that follow the mark touches of the data area, up to the end of the last

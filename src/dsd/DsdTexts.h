@@ -26,6 +26,9 @@ inline const QString ClearingStep = QStringLiteral("Очистка памяти 
 inline const QString ClearingCancelled =
     QStringLiteral("Отменено из-за ошибок на предыдущих итерациях");
 inline const QString ReadError = QStringLiteral("Ошибка чтения страниц памяти УСД");
+// A block count that the table of 20 entries cannot hold.
+inline const QString CountTooLarge =
+    QStringLiteral("Число блоков данных больше, чем вмещает таблица УСД (20)");
 inline const QString ImageNotSaved = QStringLiteral("\tОбраз памяти УСД не сохранен: ");
 
 // Clearing by the button.

@@ -22,8 +22,10 @@ StoredEvent storedEvent(uint32_t erd, int64_t element, const QDateTime& epoch,
     e.erd = store::erdNumber(erd);
     e.mark = store::markWordText(eventType(word) == MarkTouch ? CEventsOfERD::mark(element) : 0);
     e.moment = eventMoment(eventSeconds(word), epoch, now);
-    e.date = e.moment.toString(QStringLiteral("dd.MM.yyyy"));
-    e.time = e.moment.toString(QStringLiteral("HH:mm"));
+    if (e.moment.isValid()) {
+        e.date = e.moment.date().toString(QStringLiteral("dd.MM.yyyy"));
+        e.time = e.moment.time().toString(QStringLiteral("HH:mm"));
+    }
     return e;
 }
 

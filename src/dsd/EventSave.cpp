@@ -33,6 +33,10 @@ BlockSaved saveBlock(store::Database& db, store::Statement& insert, const CEvent
     Period period;
     for (int64_t element : block.Events) {
         const StoredEvent e = storedEvent(block.ErdNumber, element, epoch, now);
+        if (!e.dated()) {
+            ++saved.undated;
+            continue;
+        }
         insert.reset();
         int rc = SQLITE_MISUSE;
         if (insert.bind(1, e.erd) && insert.bind(2, e.mark) && insert.bind(3, e.date) &&
@@ -49,8 +53,10 @@ BlockSaved saveBlock(store::Database& db, store::Statement& insert, const CEvent
     insert.reset();
     saved.result = tx.commit();
     saved.committed = saved.result == SQLITE_OK;
-    if (saved.committed)
+    if (saved.committed) {
+        saved.saved = int(block.Events.size()) - saved.undated;
         saved.period = period;
+    }
     return saved;
 }
 

@@ -21,8 +21,10 @@ struct Period {
 
 struct BlockSaved {
     bool committed = false;
-    int result = 0; // the library's result code of the statement that failed, else 0
-    Period period;  // of the block's events, when committed
+    int result = 0;  // the library's result code of the statement that failed, else 0
+    int saved = 0;   // events stored when committed: all but the undated ones
+    int undated = 0; // events whose date and time texts could not be made: not stored
+    Period period;   // of the block's events, when committed
 };
 
 // The statement that stores one event; an event already stored is ignored.
@@ -30,7 +32,8 @@ constexpr const char* InsertEvent = "INSERT OR IGNORE INTO events VALUES(?,?,?,?
 
 // Stores the events of one block in one transaction: all of them, or none when a statement
 // fails (the transaction is rolled back). A block counts as committed only when COMMIT
-// succeeded.
+// succeeded. An event whose date and time texts cannot be made is a failed event: it is not
+// stored (an empty date or time would merge it with others), and is not counted as saved.
 BlockSaved saveBlock(store::Database& db, store::Statement& insert, const CEventsOfERD& block,
                      const QDateTime& epoch, const QDateTime& now);
 

@@ -12,27 +12,34 @@ namespace kordan::store {
 namespace {
 
 // ?1 and ?2 are the first and last day "yyyy-mm-dd", ?3 the ERD number. The order column
-// is one of two names fixed here. Ties of the description are broken by the ERD number and
-// ties of the location by the mark number, so that the events of one ERD, and of one mark,
-// stay together.
+// is one of two names fixed here. The table groups rows by the labels it shows: the ERD's
+// description, or its number when it has none, and the mark's location or number. So the
+// ties of an empty description are broken by the ERD number, and of an empty location by the
+// mark number, which keeps the events of one unnamed ERD, and of one unnamed mark, together;
+// two ERDs that share a description, or two marks that share a location, are one label and
+// their events are ordered by time together.
 #define KORDAN_EVENTS_SELECT                                                                       \
     "SELECT event_erd, holder, event_mark, location, event_date, event_time FROM (events LEFT "    \
     "JOIN erd ON events.event_erd=erd.num_erd) LEFT JOIN marks ON event_mark=marks.num_mark "      \
     "WHERE "
 #define KORDAN_EVENTS_DAYS                                                                         \
     KORDAN_EVENT_DATE_KEY ">=julianday(?1) AND " KORDAN_EVENT_DATE_KEY "<=julianday(?2)"
-#define KORDAN_EVENTS_ORDER " ORDER BY " KORDAN_EVENT_DATE_KEY ", holder, event_erd, "
+#define KORDAN_EVENTS_ORDER                                                                        \
+    " ORDER BY " KORDAN_EVENT_DATE_KEY                                                             \
+    ", holder, CASE WHEN coalesce(holder,'')='' THEN event_erd END, "
+#define KORDAN_BY_NUMBER "event_mark, event_time;"
+#define KORDAN_BY_LOCATION                                                                         \
+    "location, CASE WHEN coalesce(location,'')='' THEN event_mark END, event_time;"
 
 const char* const Statements[2][2] = {
     // every ERD
-    {KORDAN_EVENTS_SELECT KORDAN_EVENTS_DAYS KORDAN_EVENTS_ORDER "event_mark, event_time;",
-     KORDAN_EVENTS_SELECT KORDAN_EVENTS_DAYS KORDAN_EVENTS_ORDER
-     "location, event_mark, event_time;"},
+    {KORDAN_EVENTS_SELECT KORDAN_EVENTS_DAYS KORDAN_EVENTS_ORDER KORDAN_BY_NUMBER,
+     KORDAN_EVENTS_SELECT KORDAN_EVENTS_DAYS KORDAN_EVENTS_ORDER KORDAN_BY_LOCATION},
     // one ERD
-    {KORDAN_EVENTS_SELECT "event_erd=?3 AND " KORDAN_EVENTS_DAYS KORDAN_EVENTS_ORDER
-                          "event_mark, event_time;",
-     KORDAN_EVENTS_SELECT "event_erd=?3 AND " KORDAN_EVENTS_DAYS KORDAN_EVENTS_ORDER
-                          "location, event_mark, event_time;"},
+    {KORDAN_EVENTS_SELECT
+     "event_erd=?3 AND " KORDAN_EVENTS_DAYS KORDAN_EVENTS_ORDER KORDAN_BY_NUMBER,
+     KORDAN_EVENTS_SELECT
+     "event_erd=?3 AND " KORDAN_EVENTS_DAYS KORDAN_EVENTS_ORDER KORDAN_BY_LOCATION},
 };
 
 QString isoDay(const QDate& d) {

@@ -2,6 +2,8 @@
 
 #include "store/StoreTexts.h"
 
+#include <QStringList>
+
 namespace kordan::store {
 
 namespace {
@@ -21,7 +23,7 @@ int twoDigits(const QString& s, qsizetype& pos) {
 
 } // namespace
 
-int hourOf(const QString& time) {
+int secondOfDay(const QString& time) {
     qsizetype pos = 0;
     const int hour = twoDigits(time, pos);
     if (hour < 0 || hour > 23 || pos >= time.size() || time[pos++] != u':')
@@ -29,14 +31,20 @@ int hourOf(const QString& time) {
     const int minute = twoDigits(time, pos);
     if (minute < 0 || minute > 59)
         return -1;
+    int second = 0;
     if (pos < time.size()) { // seconds
         if (time[pos++] != u':')
             return -1;
-        const int second = twoDigits(time, pos);
+        second = twoDigits(time, pos);
         if (second < 0 || second > 59 || pos != time.size())
             return -1;
     }
-    return hour;
+    return (hour * 60 + minute) * 60 + second;
+}
+
+int hourOf(const QString& time) {
+    const int second = secondOfDay(time);
+    return second < 0 ? -1 : second / 3600;
 }
 
 EventTable::EventTable() {
@@ -108,11 +116,23 @@ bool EventTable::add(const QString& erdLabel, const QString& markLabel, const QS
         }
         spans_[size_t(groupSpan_)].rows = r - groupStart_ + 1;
     }
+    // The times of a cell in chronological order, whatever order the rows came in: two ERDs
+    // of one description, or two marks of one location, share the cell. Equal times keep
+    // the order of the result.
     EventCell& cell = rows_[size_t(r)].cells[size_t(FirstHourColumn + hour)];
-    if (cell.text.isEmpty())
+    const int second = secondOfDay(time);
+    if (cell.text.isEmpty()) {
         cell.text = time;
-    else
+    } else if (secondOfDay(cell.text.mid(cell.text.lastIndexOf(u'\n') + 1)) <= second) {
         cell.text += u'\n' + time;
+    } else {
+        QStringList times = cell.text.split(u'\n');
+        qsizetype at = times.size();
+        while (at > 0 && secondOfDay(times[at - 1]) > second)
+            --at;
+        times.insert(at, time);
+        cell.text = times.join(u'\n');
+    }
     rows_[size_t(r)].lines = std::max(rows_[size_t(r)].lines, lineCount(cell.text));
     lastErd_ = erdLabel;
     lastMark_ = markLabel;

@@ -66,9 +66,9 @@ public:
     bool hasEvents() const;
     int events() const { return events_; }
 
-    // Adds one event of the result, which comes ordered by date, ERD, mark and time. Labels
-    // and dates are told apart as exact text. False, with nothing added, when the time is
-    // not a time of day "hh:nn".
+    // Adds one event of the result, which comes ordered by date, ERD and mark. Labels and
+    // dates are told apart as exact text; the times of a cell are kept in chronological
+    // order. False, with nothing added, when the time is not a time of day "hh:nn".
     bool add(const QString& erdLabel, const QString& markLabel, const QString& date,
              const QString& time);
 
@@ -87,5 +87,8 @@ private:
 
 // The hour of "hh:nn" (seconds may follow), or -1 when the text is no time of day.
 int hourOf(const QString& time);
+
+// The seconds since midnight of "hh:nn" or "hh:nn:ss", or -1 when the text is no time of day.
+int secondOfDay(const QString& time);
 
 } // namespace kordan::store

@@ -50,7 +50,7 @@ TEST(ReaderSimulator, SynchronisingTheClockWithMemory) {
     EXPECT_EQ(command("place clock"), "ok");
     ASSERT_TRUE(QTest::qWaitFor([&] { return FMain->LTouchCount->text() == "4"; }, 5000));
     ASSERT_TRUE(FMain->BStartClock->isEnabled());
-    EXPECT_NEAR(state.DeviceClockTime.secsTo(state.PcClockTime), 95, 2);
+    EXPECT_NEAR(test::clockLag(state.ClockEpoch, state.DeviceClockTime, state.PcClockTime), 95, 2);
 
     const uint32_t before = test::countNow(state.ClockEpoch);
     FMain->BStartClock->click();
@@ -86,7 +86,8 @@ TEST(ReaderSimulator, SynchronisingTheClockWithMemory) {
     // The poll shows the clock on time and its memory empty.
     FMain->Tmr->start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return FMain->LTouchCount->text() == "0"; }, 3000));
-    EXPECT_LE(std::abs(state.DeviceClockTime.secsTo(state.PcClockTime)), 2);
+    EXPECT_LE(std::abs(test::clockLag(state.ClockEpoch, state.DeviceClockTime, state.PcClockTime)),
+              2);
     EXPECT_TRUE(prompt.boxes.empty());
 
     FMain->Tmr->stop();

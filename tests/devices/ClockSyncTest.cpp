@@ -53,6 +53,9 @@ TEST(SynchronisationCount, WallClockSecondsWithoutSign) {
         {QDateTime(QDate(2026, 12, 12), QTime(15, 0)), 6189u * 86400 + 15 * 3600},
         {QDateTime(QDate(2009, 12, 31), QTime(0, 0)), 86400}, // a PC clock before the epoch
         {QDateTime(QDate(2009, 12, 31), QTime(23, 59, 59)), 1},
+        // Fractions are dropped before the epoch as after it: 86400.5 s give 86400.
+        {QDateTime(QDate(2009, 12, 30), QTime(23, 59, 59, 500)), 86400},
+        {QDateTime(QDate(2009, 12, 31), QTime(23, 59, 59, 500)), 0},
     };
     for (const char* zone : {"UTC", "Europe/Berlin", "America/New_York"}) {
         ScopedTimeZone tz(zone);
@@ -61,6 +64,23 @@ TEST(SynchronisationCount, WallClockSecondsWithoutSign) {
             EXPECT_EQ(synchronisationCount(Epoch, c.now), c.count);
         }
     }
+}
+
+// Both passes of the hour the autumn change repeats read 02:30 on the wall clock, and the
+// device reads its count back as 02:30.
+TEST(SynchronisationCount, TheRepeatedAutumnHourIsWallClockTime) {
+    ScopedTimeZone tz("Europe/Berlin");
+    // 00:30 and 01:30 UTC are 02:30 summer time and 02:30 winter time.
+    const QDateTime first = QDateTime(QDate(2026, 10, 25), QTime(0, 30), Qt::UTC).toLocalTime();
+    const QDateTime second = QDateTime(QDate(2026, 10, 25), QTime(1, 30), Qt::UTC).toLocalTime();
+    ASSERT_EQ(first.time(), QTime(2, 30));
+    ASSERT_EQ(second.time(), QTime(2, 30));
+    ASSERT_EQ(first.secsTo(second), 3600);
+    const uint32_t count = 6141u * 86400 + 2 * 3600 + 1800;
+    EXPECT_EQ(synchronisationCount(Epoch, first), count);
+    EXPECT_EQ(synchronisationCount(Epoch, second), count);
+    EXPECT_EQ(deviceTime(Epoch, count).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
+              QStringLiteral("25.10.2026 02:30:00"));
 }
 
 TEST(SynchronisationImages, ClockAndRegisterBytes) {
@@ -147,6 +167,7 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
         int counter;       // in the image
         bool memoryCleared;
         int maximum;
+        bool clean = true; // no step failed: the run ends "successfully"
     } cases[] = {
         {"nothing remembered",
          0,
@@ -219,7 +240,8 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
           u("Очистка памяти СинхроЧасов : Не выполнена: найденные ПРС не сохранены в хранилище")},
          20,
          false,
-         2 + 16},
+         2, // no clearing: its pages are not counted
+         false},
         {"numbers not stored",
          20,
          true,
@@ -231,7 +253,22 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
           u("Очистка памяти СинхроЧасов : Не выполнена: найденные ПРС не сохранены в хранилище")},
          20,
          false,
-         2 + 2 + 16},
+         2 + 2,
+         false},
+        // Nothing to search, yet the store asked for is not open: the clock is still set.
+        {"store closed, nothing remembered",
+         0,
+         true,
+         true,
+         false,
+         false,
+         0,
+         {u("Поиск новых ПРС : Ошибка доступа к БД"),
+          u("Очистка памяти СинхроЧасов : В памяти СинхроЧасов нет данных")},
+         0,
+         false,
+         2,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,17 +282,20 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
         const ClockSyncResult r =
             synchroniseClock(device(d), request(c.n, c.find, c.clear, c.reset, c.store), now(),
                              update(), log, progress);
-        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.ok, c.clean);
+        EXPECT_TRUE(r.clockWritten);
         EXPECT_EQ(r.cleared, c.memoryCleared);
         EXPECT_EQ(r.touchCount, c.counter);
+        // The final line follows the steps: a failed step is not a success.
         EXPECT_EQ(log.texts(), (QStringList{u("Синхронизация даты/времени"), c.lines[0], c.lines[1],
                                             u("Запись регистров хронометража : Выполнено"),
-                                            u("Операция успешно завершена")}));
+                                            c.clean ? u("Операция успешно завершена")
+                                                    : u("Операция завершена с ошибкой")}));
         EXPECT_TRUE(log.lines[0][0].bold);
         EXPECT_TRUE(log.lines[4][0].bold);
         EXPECT_EQ(log.lines[3][1], (RecordingLog::Piece{done, false, LogColour::Blue}));
         EXPECT_EQ(d.registers(), expectedImage(SummerCount, c.counter, c.reset));
-        EXPECT_EQ(deviceTime(Epoch, d.clockSeconds()), Summer); // reads back as now
+        EXPECT_EQ(deviceTime(Epoch, d.clockSeconds()), wallClock(Summer.date(), Summer.time()));
         EXPECT_EQ(d.oscillatorRunning(), true);
         if (c.n > 0) {
             EXPECT_EQ(d.memory()[0] == 0, c.memoryCleared);
@@ -378,7 +418,7 @@ TEST_F(Sync, ClockWithoutMemory) {
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(d.control(), reset ? 0x1C : 0x0C);
         EXPECT_EQ(d.seconds(), SummerCount);
-        EXPECT_EQ(deviceTime(Epoch, d.seconds()), Summer);
+        EXPECT_EQ(deviceTime(Epoch, d.seconds()), wallClock(Summer.date(), Summer.time()));
         EXPECT_EQ(log.texts(), (QStringList{u("Синхронизация даты/времени"),
                                             u("Запись регистра хронометража : Выполнено"),
                                             u("Операция успешно завершена")}));

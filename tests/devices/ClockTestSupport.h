@@ -69,4 +69,9 @@ inline uint32_t countNow(const QDateTime& epoch) {
     return uint32_t(devices::wallClockSeconds(epoch, QDateTime::currentDateTime()));
 }
 
+// Seconds the device time shown lags behind the PC time shown, both read as wall clocks.
+inline int64_t clockLag(const QDateTime& epoch, const QDateTime& device, const QDateTime& pc) {
+    return devices::wallClockSeconds(epoch, pc) - devices::wallClockSeconds(epoch, device);
+}
+
 } // namespace kordan::test

@@ -139,7 +139,8 @@ TEST_F(ClockTab, SynchronisationFindsClearsAndSetsTheClock) {
     EXPECT_EQ(FMain->LTouchCount->text(), "0");
     EXPECT_TRUE(FMain->BStartClock->isEnabled());
     EXPECT_FALSE(FMain->BClear1994->isEnabled());
-    EXPECT_LE(std::abs(state.DeviceClockTime.secsTo(state.PcClockTime)), 2);
+    EXPECT_LE(std::abs(test::clockLag(state.ClockEpoch, state.DeviceClockTime, state.PcClockTime)),
+              2);
 }
 
 TEST_F(ClockTab, SearchAndClearingCommands) {
@@ -233,7 +234,8 @@ TEST_F(ClockTab, SearchAndClearingAsSteps) {
     FWait->finish();
 }
 
-// The search was asked for but the store is closed: the clock is set, the memory is kept.
+// The search was asked for but the store is closed: the clock is set, the memory is kept,
+// and the report ends with an error; the wait window does not count the clearing.
 TEST_F(ClockTab, WithoutTheStoreTheRecordsAreKept) {
     auto& d = line.emplace<DS1994>(0x1A2B3C, clock);
     remember(d, {0x00A1F3, 0x00A1F4});
@@ -248,7 +250,8 @@ TEST_F(ClockTab, WithoutTheStoreTheRecordsAreKept) {
     EXPECT_EQ(lines[2].back(),
               (LogRun{u("Не выполнена: найденные ПРС не сохранены в хранилище"), false, Red}));
     EXPECT_EQ(lines[3].back(), (LogRun{u("Выполнено"), false, Blue}));
-    EXPECT_EQ(lines[4][0].text, u("Операция успешно завершена"));
+    EXPECT_EQ(lines[4][0].text, u("Операция завершена с ошибкой"));
+    EXPECT_EQ(FWait->PBShow->maximum(), 2);
     EXPECT_EQ(d.memory()[0], 0xF3);
     EXPECT_EQ(d.registers()[0x12], 2);
     EXPECT_TRUE(erdNumbers().isEmpty());

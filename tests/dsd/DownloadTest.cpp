@@ -3,6 +3,7 @@
 #include "dsd/DsdDownload.h"
 #include "dsd/EventDecode.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedTimeZone.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,8 +91,8 @@ TEST_F(Download, FaultlessWithEveryOptionReportsStoresRegistersAndClears) {
         EXPECT_TRUE(std::all_of(img.m.begin() + 32 * p, img.m.begin() + 32 * p + 32,
                                 [](uint8_t b) { return b == 0; }));
     EXPECT_TRUE(std::equal(img.m.begin() + 128, img.m.end(), before.m.begin() + 128));
-    EXPECT_EQ(r.period.start, QDateTime(QDate(2026, 12, 10), QTime(9, 15)));
-    EXPECT_EQ(r.period.end, QDateTime(QDate(2026, 12, 11), QTime(23, 10)));
+    EXPECT_EQ(r.period.start, devices::wallClock(QDate(2026, 12, 10), QTime(9, 15)));
+    EXPECT_EQ(r.period.end, devices::wallClock(QDate(2026, 12, 11), QTime(23, 10)));
 
     // The image kept holds what was read; pages not read are 0xFF.
     EXPECT_EQ(r.imagePath, QDir(imageFolder).filePath("2026-12-12_08-30-15_0C-0000003C4D5E.bin"));
@@ -158,7 +159,7 @@ TEST_F(Download, AFailedInsertRollsItsBlockBackAndTheOthersAreStored) {
     EXPECT_EQ(log.texts().last(), u("Операция завершена с ошибкой"));
     EXPECT_EQ(store.events().size(), 3);
     EXPECT_FALSE(store.events().join(' ').contains("00B200"));
-    EXPECT_EQ(r.period.end, QDateTime(QDate(2026, 12, 10), QTime(10, 5))); // stored ones only
+    EXPECT_EQ(r.period.end, devices::wallClock(QDate(2026, 12, 10), QTime(10, 5))); // stored only
     EXPECT_FALSE(cleared());
 }
 
@@ -268,7 +269,7 @@ TEST_F(Download, WordsAreAssignedAsTheErdsLeaveThem) {
 }
 
 TEST_F(Download, BlockTablesOfTwentyAndMoreAndABlockToTheEndOfMemory) {
-    // Twenty blocks: page 4 is read as a block table page, then again as data.
+    // Twenty blocks fill the table; page 4 is data only.
     DsdImage i;
     i.setCount(20);
     int a = 128;
@@ -280,9 +281,10 @@ TEST_F(Download, BlockTablesOfTwentyAndMoreAndABlockToTheEndOfMemory) {
     img = i;
     DownloadResult r = run({false, false, false});
     EXPECT_EQ(memory.reads.front(), 0);
-    EXPECT_EQ(std::count(memory.reads.begin(), memory.reads.end(), 4), 2);
+    EXPECT_EQ(std::count(memory.reads.begin(), memory.reads.end(), 4), 1);
     EXPECT_EQ(r.blocksRead, 20);
     EXPECT_EQ(r.eventsSaved, 20);
+    EXPECT_TRUE(r.faultless);
 
     // A block whose end field is 0 runs to byte 8192: its top half is read too.
     img = DsdImage();
@@ -304,24 +306,125 @@ TEST(EventTime, RolloverKeepsTrueDatesOnBothSidesOfTheBoundary) {
         QDateTime now;
         QDateTime expected;
     };
-    const QDateTime last(QDate(2027, 1, 5), QTime(18, 48, 31));
+    const auto wall = [](QDate d, QTime t) {
+        return devices::wallClock(d, t);
+    };
+    const QDateTime last = wall(QDate(2027, 1, 5), QTime(18, 48, 31));
     const Case cases[] = {
-        {6, QDateTime(QDate(2026, 12, 12), QTime(8, 0)),
-         QDateTime(QDate(2010, 1, 1), QTime(0, 0, 6))},
+        {6, QDateTime(QDate(2026, 12, 12), QTime(8, 0)), wall(QDate(2010, 1, 1), QTime(0, 0, 6))},
         {0x1FFFFFFF, QDateTime(QDate(2026, 12, 12), QTime(8, 0)), last},
         {0x1FFFFFFF, QDateTime(QDate(2027, 1, 10), QTime(8, 0)), last},
         // Recorded on 09.01.2027, downloaded on 10.01.2027.
         {uint32_t(devices::wallClockSeconds(last.addSecs(1),
                                             QDateTime(QDate(2027, 1, 9), QTime(12, 0)))),
-         QDateTime(QDate(2027, 1, 10), QTime(8, 0)), QDateTime(QDate(2027, 1, 9), QTime(12, 0))},
+         QDateTime(QDate(2027, 1, 10), QTime(8, 0)), wall(QDate(2027, 1, 9), QTime(12, 0))},
         // A clock a few hours ahead of the PC is still this year, not seventeen years back.
         {uint32_t(0x20000000 - 100), QDateTime(QDate(2027, 1, 5), QTime(18, 0)), last.addSecs(-99)},
         // A PC clock before the boundary: the count is taken as it is.
-        {100, QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
-         QDateTime(QDate(2010, 1, 1), QTime(0, 1, 40))},
+        {100, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), wall(QDate(2010, 1, 1), QTime(0, 1, 40))},
     };
     for (const Case& c : cases)
         EXPECT_EQ(eventMoment(c.seconds, Epoch, c.now), c.expected) << c.seconds;
+}
+
+// A wall-clock date and time in the hour a summer-time change skips or repeats decodes to
+// its own texts, like any other hour.
+TEST(EventTexts, TheHoursOfTheSummerTimeChanges) {
+    struct Case {
+        const char* zone;
+        QDate day;
+        QTime time;
+        const char *date, *hm;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", QDate(2026, 3, 29), QTime(2, 0, 0), "29.03.2026", "02:00"},
+        {"Europe/Berlin", QDate(2026, 3, 29), QTime(2, 30, 59), "29.03.2026", "02:30"},
+        {"Europe/Berlin", QDate(2026, 3, 29), QTime(2, 59, 59), "29.03.2026", "02:59"},
+        {"Europe/Berlin", QDate(2026, 10, 25), QTime(2, 15, 0), "25.10.2026", "02:15"},
+        {"America/New_York", QDate(2026, 3, 8), QTime(2, 45, 0), "08.03.2026", "02:45"},
+        {"America/New_York", QDate(2026, 11, 1), QTime(1, 10, 0), "01.11.2026", "01:10"},
+    };
+    for (const Case& c : cases) {
+        ScopedTimeZone tz(c.zone);
+        SCOPED_TRACE(std::string(c.zone) + " " + c.date + " " + c.hm);
+        const uint32_t seconds = at(c.day.year(), c.day.month(), c.day.day(), c.time.hour(),
+                                    c.time.minute(), c.time.second());
+        const int64_t element = int64_t(uint64_t(0x00003C5A) << 32 | ev(seconds, 6));
+        const StoredEvent e = storedEvent(0x00A1F3, element, Epoch, Now);
+        EXPECT_TRUE(e.dated());
+        EXPECT_EQ(e.erd, "00A1F3");
+        EXPECT_EQ(e.mark, "00003C5A");
+        EXPECT_EQ(e.date, c.date);
+        EXPECT_EQ(e.time, c.hm);
+        EXPECT_EQ(e.moment.date(), c.day);
+    }
+    // No epoch, no texts: such an event cannot be stored.
+    EXPECT_FALSE(storedEvent(0x00A1F3, ev(60, 1), QDateTime(), Now).dated());
+}
+
+// Events of one ERD and mark in the night of each change: every one is stored with its
+// date and time (none merged into an empty one), and the DSD is cleared.
+TEST_F(Download, EventsInTheHoursOfTheSummerTimeChangesKeepTheirTimes) {
+    ScopedTimeZone tz("Europe/Berlin");
+    img = DsdImage();
+    img.setCount(1);
+    const int end = img.words(
+        128, {ev(at(2026, 3, 29, 1, 55), 6), 0x00003C5A, ev(at(2026, 3, 29, 2, 5), 6), 0x00003C5A,
+              ev(at(2026, 3, 29, 2, 40), 6), 0x00003C5A, ev(at(2026, 3, 29, 3, 10), 6), 0x00003C5A,
+              ev(at(2026, 10, 25, 2, 20), 6), 0x00003C5A, ev(at(2026, 10, 25, 2, 50), 6),
+              0x00003C5A, ev(at(2026, 10, 25, 2, 55), 1)});
+    img.block(0, 0x00A1F3, 128, end);
+    const DownloadResult r = run({false, false, true});
+    EXPECT_EQ(store.events(),
+              QStringList({"00A1F3 00000000 25.10.2026 02:55", "00A1F3 00003C5A 25.10.2026 02:20",
+                           "00A1F3 00003C5A 25.10.2026 02:50", "00A1F3 00003C5A 29.03.2026 01:55",
+                           "00A1F3 00003C5A 29.03.2026 02:05", "00A1F3 00003C5A 29.03.2026 02:40",
+                           "00A1F3 00003C5A 29.03.2026 03:10"}));
+    EXPECT_EQ(r.eventsSaved, 7);
+    EXPECT_TRUE(r.faultless);
+    EXPECT_TRUE(cleared());
+    EXPECT_EQ(log.texts()[7], u("\tДата начала периода загруженных событий : 29.03.2026"));
+    EXPECT_EQ(log.texts()[8], u("\tДата окончания периода загруженных событий : 25.10.2026"));
+}
+
+// Events whose date and time cannot be formed are failed events: not stored, the run not
+// faultless and the DSD kept.
+TEST_F(Download, EventsWithoutTextsAreNotStoredAndNothingIsCleared) {
+    DownloadContext c{memory, Rom,      *store.db,   store.erds, store.marks,
+                      log,    progress, QDateTime(), Now,        imageFolder};
+    const DownloadResult r = downloadEvents(c, {false, false, true});
+    EXPECT_TRUE(r.readOk);
+    EXPECT_EQ(r.eventsRead, 7);
+    EXPECT_EQ(r.eventsSaved, 0);
+    EXPECT_EQ(log.texts()[6], u("\tСохранено событий : 0"));
+    EXPECT_EQ(log.valueColour(6), LogColour::Red);
+    EXPECT_TRUE(store.events().isEmpty());
+    EXPECT_FALSE(r.faultless);
+    EXPECT_FALSE(cleared());
+    EXPECT_EQ(log.texts().last(), u("Операция завершена с ошибкой"));
+}
+
+// Only entries 0 to 19 are the table: a count of 21 reads no entry from the data area, is
+// a fault, and stores no event and registers no ERD or mark from the words past the blocks.
+TEST_F(Download, ACountThatTheTableCannotHoldIsAFault) {
+    img = overfullTable();
+    const DownloadResult r = run({true, true, true});
+    EXPECT_EQ(std::count(memory.reads.begin(), memory.reads.end(), 4), 1);
+    EXPECT_EQ(r.blocksRead, 20);
+    EXPECT_EQ(r.eventsRead, 21);
+    EXPECT_EQ(r.eventsSaved, 21);
+    EXPECT_FALSE(store.events().join(' ').contains("000BAD"));
+    EXPECT_FALSE(store.events().join(' ').contains("00ABCDEF"));
+    EXPECT_EQ(store.events().size(), 21);
+    EXPECT_LT(store.erds.find("000BAD"), 0);
+    EXPECT_EQ(store.erds.size(), 20);
+    EXPECT_LT(store.marks.find("00ABCDEF"), 0);
+    EXPECT_EQ(log.texts()[3], u("\tБлоков данных ПРС : 21"));
+    EXPECT_EQ(log.valueColour(3), LogColour::Red);
+    EXPECT_EQ(log.texts()[4], u("\tЧисло блоков данных больше, чем вмещает таблица УСД (20)"));
+    EXPECT_FALSE(r.faultless);
+    EXPECT_FALSE(cleared());
+    EXPECT_EQ(log.texts().last(), u("Операция завершена с ошибкой"));
 }
 
 } // namespace

@@ -30,6 +30,23 @@ int DsdImage::words(int address, std::initializer_list<uint32_t> ws) {
     return address;
 }
 
+DsdImage overfullTable() {
+    DsdImage img;
+    img.setCount(21);
+    const int stale = 212; // where block 19 ends
+    const uint32_t descriptor = dsd::encodeDescriptor(stale, stale + 12);
+    // Block 0's two words hold the bytes of entry 20: ERD 0x000BAD, then the descriptor.
+    img.words(128, {0x000BADu | (descriptor & 0xFF) << 24, descriptor >> 8 | 0x0010u << 16});
+    img.block(0, 0x100, 128, 136);
+    for (int k = 1; k < 20; ++k) {
+        const int start = 136 + 4 * (k - 1);
+        img.words(start, {ev(uint32_t(3600 * (k + 1)), 1)});
+        img.block(k, uint32_t(0x100 + k), start, start + 4);
+    }
+    img.words(stale, {ev(7200, 6), 0x00ABCDEF, ev(7300, 1)});
+    return img;
+}
+
 bool ImageMemory::readPage(int page, dsd::Page& out) {
     reads.push_back(page);
     if (failReads.count(page) || (liftAfterReads >= 0 && int(reads.size()) > liftAfterReads))

@@ -32,6 +32,12 @@ struct DsdImage {
     int words(int address, std::initializer_list<uint32_t> ws);
 };
 
+// Twenty one-word blocks of ERDs 0x100 to 0x113 from byte 128 on, a block count of 21 and,
+// past the last block, three words left from an earlier collection: a mark touch, its mark
+// 00ABCDEF and one more event. The first words of page 4 read as a 21st entry, of ERD 000BAD,
+// for a block over those three words right where block 19 ends.
+DsdImage overfullTable();
+
 // An event word: seconds since the epoch and a type.
 constexpr uint32_t ev(uint32_t seconds, uint32_t type) {
     return seconds << 3 | type;

@@ -97,6 +97,36 @@ TEST_F(Search, AnUnreadablePageAddsNothing) {
     EXPECT_TRUE(store.marks.empty());
 }
 
+// A count of 21: both searches look at entries 0 to 19 only, so nothing comes of the data
+// words that would read as entry 20, and both end with an error.
+TEST_F(Search, ACountThatTheTableCannotHoldEndsWithAnError) {
+    img = overfullTable();
+    const QStringList fault{u("Число блоков данных больше, чем вмещает таблица УСД (20)"),
+                            u("Операция завершена с ошибкой")};
+    const SearchResult e = erds();
+    EXPECT_TRUE(e.readOk);
+    EXPECT_FALSE(e.countHeld);
+    EXPECT_EQ(e.found, 20);
+    EXPECT_LT(store.erds.find("000BAD"), 0);
+    EXPECT_EQ(std::count(memory.reads.begin(), memory.reads.end(), 4), 0);
+    EXPECT_EQ(log.texts().mid(1),
+              QStringList{u("Поиск : Найдено 20, добавлено 20, ошибок 0")} + fault);
+    EXPECT_EQ(log.lines[2].front().colour, LogColour::Red);
+
+    const SearchResult m = marks();
+    EXPECT_TRUE(m.readOk);
+    EXPECT_FALSE(m.countHeld);
+    EXPECT_EQ(m.found, 0);
+    EXPECT_TRUE(store.marks.empty());
+    EXPECT_EQ(log.texts().mid(1),
+              QStringList{u("Поиск : Найдено 0, добавлено 0, ошибок 0")} + fault);
+
+    // Twenty is a full table, not a fault.
+    img.setCount(20);
+    EXPECT_TRUE(erds().countHeld);
+    EXPECT_EQ(log.texts().last(), u("Операция успешно завершена"));
+}
+
 TEST(Clear, WritesTheServiceAreaPageZeroFirstAndStopsAtAFailure) {
     for (int failFrom : {-1, 0, 2}) {
         DsdImage img;

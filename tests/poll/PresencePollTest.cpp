@@ -6,6 +6,7 @@
 #include "store/NumberText.h"
 #include "store/Register.h"
 #include "store/StoreOpen.h"
+#include "support/ScopedTimeZone.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -246,7 +247,8 @@ TEST_F(Poll, ClockWithMemoryShowsCounterTimeAndButtons) {
         EXPECT_EQ(v.touchCount, QString::number(c.touches)) << c.name;
         EXPECT_EQ(v.memoryFill, c.touches) << c.name;
         EXPECT_EQ(state.DeviceBuffer[43] * 256 + state.DeviceBuffer[44], c.touches) << c.name;
-        EXPECT_EQ(state.DeviceClockTime, QDateTime(QDate(2010, 1, 2), QTime(0, 1, 1))) << c.name;
+        EXPECT_EQ(state.DeviceClockTime.date(), QDate(2010, 1, 2)) << c.name;
+        EXPECT_EQ(state.DeviceClockTime.time(), QTime(0, 1, 1)) << c.name;
         EXPECT_EQ(v.clockText, QString::fromUtf8("02 января 2010 00:01:01")) << c.name;
         EXPECT_EQ(v.pcText, QString::fromUtf8("12 декабря 2026 15:00:00")) << c.name;
         EXPECT_EQ(v.drawClock, state.DeviceClockTime) << c.name;
@@ -286,6 +288,29 @@ TEST_F(Poll, ClockWithoutMemory) {
     EXPECT_TRUE(state.DeviceClockTime.isNull());
     ASSERT_TRUE(v.drawClock.has_value());
     EXPECT_TRUE(v.drawClock->isNull());
+}
+
+// A SynchroClock keeps no summer time: in the night of a change its time is shown and drawn
+// as the wall clock it counts, in the skipped hour and in the repeated one.
+TEST_F(Poll, ClockTimeInTheHoursOfTheSummerTimeChanges) {
+    ScopedTimeZone tz("Europe/Berlin");
+    reader.rom = romOf(0x24, {1, 2, 3, 4, 5, 6});
+    const struct {
+        uint32_t seconds;
+        const char* text;
+        QTime time;
+    } cases[] = {
+        {5931u * 86400 + 2 * 3600 + 30 * 60 + 15, "29 марта 2026 02:30:15", QTime(2, 30, 15)},
+        {6141u * 86400 + 2 * 3600 + 40 * 60, "25 октября 2026 02:40:00", QTime(2, 40)},
+    };
+    for (const auto& c : cases) {
+        reader.clock1904 = {0x0C, uint8_t(c.seconds), uint8_t(c.seconds >> 8),
+                            uint8_t(c.seconds >> 16), uint8_t(c.seconds >> 24)};
+        const PollView v = tick();
+        EXPECT_EQ(v.clockText, QString::fromUtf8(c.text));
+        ASSERT_TRUE(v.drawClock.has_value());
+        EXPECT_EQ(v.drawClock->time(), c.time);
+    }
 }
 
 TEST_F(Poll, DsdButtonsFollowTheBlockCount) {

@@ -119,6 +119,14 @@ TEST(Scenario, ClockTimesAreWallClockSeconds) {
     EXPECT_EQ(dynamic_cast<DS1904&>(*r.scenario.devices[1].device).seconds(), wall);
     // Before the epoch the counter holds the negative count, so it reads back as that moment.
     EXPECT_EQ(deviceSeconds(Epoch, QDateTime(QDate(2009, 12, 31), QTime(0, 0))), uint32_t(-86400));
+
+    // A round in the hour the spring change skips is an ordinary device time.
+    const QByteArray night = R"({"devices": [{"id": "c", "type": "DS1904", "serial": "3",
+        "clock": "2026-03-29 02:30:00"}]})";
+    r = parseScenario(night, ".", summer, &clock);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(dynamic_cast<DS1904&>(*r.scenario.devices[0].device).seconds(),
+              5931u * 86400 + 2 * 3600 + 1800);
 }
 
 TEST(Scenario, MemoryImagesComeFromFilesBesideIt) {
@@ -222,7 +230,7 @@ TEST(Scenario, FaultsAreDevicesAndOptionsOfTheirOwn) {
     ASSERT_NE(before, nullptr);
     EXPECT_EQ(before->seconds(), uint32_t(-3600));
     EXPECT_EQ(devices::deviceTime(Epoch, before->seconds()),
-              QDateTime(QDate(2009, 12, 31), QTime(23, 0)));
+              devices::wallClock(QDate(2009, 12, 31), QTime(23, 0)));
 }
 
 TEST(ReaderSim, CommandsPlaceLiftListDump) {

@@ -183,12 +183,11 @@ TEST_F(QueryTest, AllErdsOrderedByMarkNumberOrByLocation) {
     EXPECT_FALSE(r.stepFailed);
     EXPECT_EQ(progress.advanced, 1);
     // Unregistered ERD first under its number, the ERD with an empty description under its
-    // number, then the two ERDs that share a description as one group.
+    // number, then the two ERDs that share a description as one group, each mark once.
     const std::vector<QStringList> byNumber = {
         {u("Дата:"), "", "10.01.2013"}, {"000009", u("Ворота"), "09:00"},
-        {"000003", u("Арка"), "08:00"}, {u("Иванов"), u("Ворота"), "10:00"},
+        {"000003", u("Арка"), "08:00"}, {u("Иванов"), u("Ворота"), "10:00", "12:00"},
         {"", u("Арка"), "10:30"},       {"", "00000003", "11:00"},
-        {"", u("Ворота"), "12:00"},
     };
     EXPECT_EQ(rows(r.table), byNumber);
 
@@ -247,6 +246,110 @@ TEST_F(QueryTest, UnreadableTimesAreCountedNotPlaced) {
     const EventQueryResult r = queryEvents(*db, {{}, d("10.01.2013"), d("10.01.2013")});
     EXPECT_EQ(r.unreadable, 1);
     EXPECT_EQ(r.table.events(), 6);
+}
+
+// Two ERDs of one description, or two marks of one location, share a row and its cells:
+// the times of a cell are in chronological order whatever ERD or mark they come from, and
+// no label appears twice under one ERD on one day.
+TEST(EventQueryOrder, TimesOfACellAreChronologicalWhenLabelsAreShared) {
+    // ERDs 0000A1 and 0000B2 are both "Охрана"; marks 00000001, 00000002 and 00000004 are
+    // "Вход", 00000003 is "Склад"; ERDs 0000C3 and 0000D4 and mark 00000009 are in no
+    // register.
+    // (Windows-1251 texts.)
+    const char* guard = "\xCE\xF5\xF0\xE0\xED\xE0";
+    const char* entry = "\xC2\xF5\xEE\xE4";
+    const char* store = "\xD1\xEA\xEB\xE0\xE4";
+    struct Case {
+        const char* name;
+        std::vector<test::FixtureEvent> events;
+        std::vector<QStringList> byNumber, byLocation; // rows after the date row
+    };
+    const Case cases[] = {
+        {"two ERDs, one description, one mark",
+         {{"0000A1", "00000001", "10.01.2013", "12:40"},
+          {"0000B2", "00000001", "10.01.2013", "12:10"}},
+         {{u("Охрана"), u("Вход"), "12:10\n12:40"}},
+         {{u("Охрана"), u("Вход"), "12:10\n12:40"}}},
+        {"one ERD, two marks of one location",
+         {{"0000A1", "00000001", "10.01.2013", "12:40"},
+          {"0000A1", "00000002", "10.01.2013", "12:10"}},
+         {{u("Охрана"), u("Вход"), "12:10\n12:40"}},
+         {{u("Охрана"), u("Вход"), "12:10\n12:40"}}},
+        {"both shared, four times",
+         {{"0000A1", "00000001", "10.01.2013", "12:40"},
+          {"0000B2", "00000002", "10.01.2013", "12:10"},
+          {"0000A1", "00000002", "10.01.2013", "12:30"},
+          {"0000B2", "00000001", "10.01.2013", "12:20"}},
+         {{u("Охрана"), u("Вход"), "12:10\n12:20\n12:30\n12:40"}},
+         {{u("Охрана"), u("Вход"), "12:10\n12:20\n12:30\n12:40"}}},
+        {"one description, marks interleaved",
+         {{"0000A1", "00000001", "10.01.2013", "12:40"},
+          {"0000B2", "00000003", "10.01.2013", "12:10"},
+          {"0000B2", "00000001", "10.01.2013", "12:20"},
+          {"0000A1", "00000003", "10.01.2013", "12:30"},
+          {"0000A1", "00000001", "10.01.2013", "13:05"}},
+         {{u("Охрана"), u("Вход"), "12:20\n12:40", "13:05"}, {"", u("Склад"), "12:10\n12:30"}},
+         {{u("Охрана"), u("Вход"), "12:20\n12:40", "13:05"}, {"", u("Склад"), "12:10\n12:30"}}},
+        {"marks of one location apart in number order",
+         {{"0000A1", "00000001", "10.01.2013", "12:40"},
+          {"0000A1", "00000003", "10.01.2013", "12:30"},
+          {"0000A1", "00000004", "10.01.2013", "12:10"}},
+         {{u("Охрана"), u("Вход"), "12:40"}, {"", u("Склад"), "12:30"}, {"", u("Вход"), "12:10"}},
+         {{u("Охрана"), u("Вход"), "12:10\n12:40"}, {"", u("Склад"), "12:30"}}},
+        {"ERDs without a description stay apart",
+         {{"0000D4", "00000009", "10.01.2013", "12:10"},
+          {"0000C3", "00000009", "10.01.2013", "12:40"},
+          {"0000C3", "00000009", "10.01.2013", "12:05"}},
+         {{"0000C3", "00000009", "12:05\n12:40"}, {"0000D4", "00000009", "12:10"}},
+         {{"0000C3", "00000009", "12:05\n12:40"}, {"0000D4", "00000009", "12:10"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString path = dir.file("kordan.dbs");
+        test::makeStore(
+            path,
+            {{"00000001", entry}, {"00000002", entry}, {"00000003", store}, {"00000004", entry}},
+            {{"0000A1", guard}, {"0000B2", guard}}, c.events);
+        auto db = Database::open(path, Database::Access::ReadOnly).db;
+        ASSERT_TRUE(db);
+        for (MarkOrder order : {MarkOrder::Number, MarkOrder::Location}) {
+            const EventQueryResult r =
+                queryEvents(*db, {{}, d("10.01.2013"), d("10.01.2013"), order});
+            std::vector<QStringList> rows;
+            for (int row = 2; row < r.table.rowCount(); ++row) {
+                QStringList texts{r.table.cell(row, 0).text, r.table.cell(row, 1).text};
+                for (int col = EventTable::FirstHourColumn; col < EventTable::Columns; ++col)
+                    if (!r.table.cell(row, col).text.isEmpty())
+                        texts << r.table.cell(row, col).text;
+                rows.push_back(texts);
+            }
+            EXPECT_EQ(rows, order == MarkOrder::Number ? c.byNumber : c.byLocation)
+                << (order == MarkOrder::Number ? "by number" : "by location");
+        }
+    }
+}
+
+// Times that come in out of order are placed in order; equal times keep their order.
+TEST(EventTable, TimesOfACellInChronologicalOrder) {
+    const struct {
+        std::vector<const char*> in;
+        const char* cell;
+    } cases[] = {
+        {{"12:40", "12:10"}, "12:10\n12:40"},
+        {{"12:40", "12:10", "12:59", "12:00", "12:30"}, "12:00\n12:10\n12:30\n12:40\n12:59"},
+        {{"12:10", "12:10", "12:05"}, "12:05\n12:10\n12:10"},
+        {{"12:30:15", "12:30:05", "12:30"}, "12:30\n12:30:05\n12:30:15"},
+        {{"9:40", "09:10"}, "09:10\n9:40"},
+    };
+    for (const auto& c : cases) {
+        EventTable t;
+        for (const char* time : c.in)
+            ASSERT_TRUE(t.add("A", "M", "01.01.2013", u(time)));
+        const int hour = hourOf(u(c.in.front()));
+        EXPECT_EQ(t.cell(2, EventTable::FirstHourColumn + hour).text, u(c.cell)) << c.cell;
+        EXPECT_EQ(t.row(2).lines, int(c.in.size()));
+    }
 }
 
 TEST(EventQueryFailure, StatementThatCannotBePreparedGivesTheEmptyTable) {
