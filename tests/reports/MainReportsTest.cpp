@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -104,7 +105,7 @@ TEST_F(MainReportsTest, RegistersPrintWithTheirTitles) {
         ASSERT_TRUE(button->isEnabled());
         button->click();
         EXPECT_EQ(seen.copies, 1);
-        EXPECT_FALSE(seen.printToFile);
+        EXPECT_TRUE(seen.printToFile);
         EXPECT_TRUE(seen.pageRange);
         EXPECT_EQ(seen.orientation, QPageLayout::Portrait);
         const QString text = pdfText(pdf);
@@ -167,6 +168,53 @@ TEST_F(MainReportsTest, EventTitleIsTheQuerysEvenAfterTheControlsChange) {
         FMain->BPrnSelect->click();
         EXPECT_TRUE(pdfText(pdf).contains(u(c.title) + "\n")) << pdfText(pdf).toStdString();
     }
+}
+
+// On a computer without a printer the dialog itself offers a PDF file named after the report,
+// and its print button writes it.
+TEST_F(MainReportsTest, WithoutPrinterTheDialogPrintsToPdf) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed here";
+    FMain->RBSelect3Days->setChecked(true);
+    runQuery();
+    const QString pdf = dir.file("events.pdf");
+    QString offered;
+    QStringList choices;
+    FMain->ExecPrintDialog = [&](QPrintDialog* d) {
+        d->show();
+        auto* printers = d->findChild<QComboBox*>("printers");
+        auto* file = d->findChild<QLineEdit*>("filename");
+        if (!printers || !file)
+            return false;
+        for (int i = 0; i < printers->count(); ++i)
+            choices << printers->itemText(i);
+        offered = file->text();
+        file->setText(pdf); // the user may name another file
+        d->accept();        // as the print button does
+        return d->result() == QDialog::Accepted;
+    };
+    FMain->BPrnSelect->click();
+    EXPECT_TRUE(takeBoxes().empty());
+    ASSERT_EQ(choices.size(), 1) << choices.join(", ").toStdString();
+    EXPECT_TRUE(choices[0].contains("PDF")) << choices[0].toStdString();
+    EXPECT_EQ(QFileInfo(offered).fileName(), u("События за 08.12.2013 - 10.12.2013.pdf"));
+    EXPECT_TRUE(QFileInfo(QFileInfo(offered).absolutePath()).isDir()) << offered.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const QString text = pdfText(pdf).simplified();
+    EXPECT_TRUE(text.contains(u("КОРДАН : События за 08.12.2013 - 10.12.2013")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("08:45"));
+
+    // The next print offers its own name, in the folder of the file printed last.
+    QString field;
+    FMain->ExecPrintDialog = [&](QPrintDialog* d) {
+        offered = d->printer()->outputFileName();
+        field = d->findChild<QLineEdit*>("filename")->text(); // what the dialog shows
+        return false;
+    };
+    FMain->BPrnMark->click();
+    EXPECT_EQ(offered, dir.file(u("Электронные метки.pdf")));
+    EXPECT_EQ(field, offered);
 }
 
 TEST_F(MainReportsTest, CancelledPrinterDialogPrintsNothing) {
