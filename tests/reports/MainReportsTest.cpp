@@ -309,7 +309,7 @@ TEST_F(MainReportsTest, NameWithoutExtensionIsSavedAsExcel) {
     const std::vector<QStringList> cells = jsonCells(sheet);
     ASSERT_GE(cells.size(), 3u);
     EXPECT_EQ(cells[0][0], u("ПРС"));
-    EXPECT_EQ(cells[1][0], u("Дата:"));
+    EXPECT_EQ(cells[1][0], u("Дата: 08.12.2013"));
     EXPECT_EQ(cells[1][2], "08.12.2013");
     EXPECT_EQ(cells[2][0], u("Иванов"));
     EXPECT_EQ(cells[2][10], "08:30\n08:45");

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -22,6 +23,18 @@ QString python() {
     // Debian's own: the packaged readers are installed for it, not for another in PATH.
     return QFileInfo::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
                                                  : QStringLiteral("python3");
+}
+
+store::EventTable weekOfEvents() {
+    store::EventTable events;
+    for (int day = 1; day <= 7; ++day) {
+        const QString date = QDate(2013, 3, day).toString(QStringLiteral("dd.MM.yyyy"));
+        for (int erd = 1; erd <= 6; ++erd)
+            for (int mark = 1; mark <= 3; ++mark)
+                events.add(QStringLiteral("R%1-%2").arg(day).arg(erd), u("Пост %1").arg(mark), date,
+                           QStringLiteral("%1:15").arg(mark * 6, 2, 10, QLatin1Char('0')));
+    }
+    return events;
 }
 
 store::EventTable sampleEvents() {

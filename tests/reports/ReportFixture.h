@@ -31,6 +31,8 @@ QString python();
 // Two days of events: ERDs with several marks (a merged ERD cell), two touches in one hour
 // (a cell of two lines), an ERD and a mark known only by number, a label with < & > " '.
 store::EventTable sampleEvents();
+// A week from 01.03.2013: each day six ERDs "R<day>-<n>" touching three marks.
+store::EventTable weekOfEvents();
 
 // A store in a scratch file whose register gets the entries; entries are number, text.
 struct ScratchRegister {
