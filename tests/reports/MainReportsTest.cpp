@@ -2,6 +2,7 @@
 // print titles, the save dialog, the extension rules and the error boxes.
 #include "ReportFixture.h"
 #include "StoreWindow.h"
+#include "reports/XlsWriter.h"
 #include "store/Cp1251.h"
 #include "window/TFMain.h"
 
@@ -287,8 +288,11 @@ TEST_F(MainReportsTest, ExtensionChoosesTheFormat) {
     }
     const QJsonArray cells =
         readXls(dir.file("REPORT.XLS"))["sheets"].toArray()[0].toObject()["cells"].toArray();
-    EXPECT_EQ(cells[1].toArray()[2].toString(), u("Склад")); // in the order of their numbers
-    EXPECT_EQ(cells[2].toArray()[2].toString(), u("Ворота <север>"));
+    // Under the title, in the order of their numbers.
+    const int top = reports::XlsTitleRows;
+    EXPECT_EQ(cells[0].toArray()[0].toString(), u("КОРДАН : Электронные метки"));
+    EXPECT_EQ(cells[top + 1].toArray()[2].toString(), u("Склад"));
+    EXPECT_EQ(cells[top + 2].toArray()[2].toString(), u("Ворота <север>"));
 }
 
 // A name typed without extension gets "xls" from the dialog, whichever filter is chosen.
@@ -307,12 +311,14 @@ TEST_F(MainReportsTest, NameWithoutExtensionIsSavedAsExcel) {
     ASSERT_TRUE(QFileInfo::exists(dir.file("events.xls")));
     const QJsonObject sheet = readXls(dir.file("events.xls"))["sheets"].toArray()[0].toObject();
     const std::vector<QStringList> cells = jsonCells(sheet);
-    ASSERT_GE(cells.size(), 3u);
-    EXPECT_EQ(cells[0][0], u("ПРС"));
-    EXPECT_EQ(cells[1][0], u("Дата: 08.12.2013"));
-    EXPECT_EQ(cells[1][2], "08.12.2013");
-    EXPECT_EQ(cells[2][0], u("Иванов"));
-    EXPECT_EQ(cells[2][10], "08:30\n08:45");
+    const size_t top = reports::XlsTitleRows; // the query's title and period above the table
+    ASSERT_GE(cells.size(), top + 3);
+    EXPECT_EQ(cells[0][0], u("КОРДАН : События за 08.12.2013 - 10.12.2013"));
+    EXPECT_EQ(cells[top][0], u("ПРС"));
+    EXPECT_EQ(cells[top + 1][0], u("Дата: 08.12.2013"));
+    EXPECT_EQ(cells[top + 1][2], "08.12.2013");
+    EXPECT_EQ(cells[top + 2][0], u("Иванов"));
+    EXPECT_EQ(cells[top + 2][10], "08:30\n08:45");
 }
 
 TEST_F(MainReportsTest, FailedWriteIsShownAndNothingIsLeft) {

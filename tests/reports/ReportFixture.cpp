@@ -4,10 +4,10 @@
 #include "store/Register.h"
 #include "store/StoreOpen.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -236,11 +236,13 @@ std::vector<QStringList> readCsv(const QString& path) {
     return rows;
 }
 
-void expectHtmlTable(const QJsonObject& page, const reports::ReportTable& t) {
+void expectHtmlTable(const QJsonObject& page, const reports::ReportTable& t, int skipRows) {
     const QJsonArray tables = page["tables"].toArray();
     ASSERT_FALSE(tables.isEmpty());
-    const QJsonArray rows = tables.first().toObject()["rows"].toArray();
-    ASSERT_EQ(rows.size(), t.rowCount());
+    QJsonArray rows = tables.first().toObject()["rows"].toArray();
+    ASSERT_EQ(rows.size(), t.rowCount() + skipRows);
+    for (int r = 0; r < skipRows; ++r)
+        rows.removeFirst();
     for (int r = 0; r < t.rowCount(); ++r) {
         QStringList want, got;
         for (int c = 0; c < t.columnCount(); ++c) {

@@ -89,7 +89,7 @@ std::vector<QStringList> readCsv(const QString& path);
 
 // The first table of a page read by readHtml holds table's rows: each cell that is not
 // covered by a merged area, with its text (white space runs compared as one space) and
-// its colspan and rowspan.
-void expectHtmlTable(const QJsonObject& page, const reports::ReportTable& table);
+// its colspan and rowspan; after skipRows rows of its own (a title a spreadsheet put above).
+void expectHtmlTable(const QJsonObject& page, const reports::ReportTable& table, int skipRows = 0);
 
 } // namespace kordan::test
