@@ -179,7 +179,8 @@ int32_t kindOfFamily(uint8_t family) {
 }
 
 QString clockDisplay(const QDateTime& t) {
-    return QLocale().toString(t, QStringLiteral("dd MMMM yyyy HH:mm:ss"));
+    return QLocale(QLocale::Russian, QLocale::Russia)
+        .toString(t, QStringLiteral("dd MMMM yyyy HH:mm:ss"));
 }
 
 PollView pollTick(ProgramState& s, bool mainStoreOpen, PollSteps& steps) {

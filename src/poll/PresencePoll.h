@@ -61,7 +61,8 @@ PollView pollTick(ProgramState& state, bool mainStoreOpen, PollSteps& steps);
 
 // DeviceKind for a family code; 0 for an unknown family.
 int32_t kindOfFamily(uint8_t family);
-// "dd mmmm yyyy hh:nn:ss" with the month name of the user's locale.
+// "dd mmmm yyyy hh:nn:ss" with the Russian month name ("13 декабря 2026 04:37:37"), whatever
+// the machine's locale.
 QString clockDisplay(const QDateTime& t);
 
 } // namespace kordan::poll

@@ -52,6 +52,14 @@ Data& Data::shortString(const QString& s) {
     return *this;
 }
 
+Data& Data::string(const QString& s, int most) {
+    const QString text = s.left(most);
+    u16(uint16_t(text.size()));
+    u8(Utf16Flag);
+    appendUtf16(bytes_, text.constData(), text.size());
+    return *this;
+}
+
 qsizetype Stream::record(uint16_t type, const Data& data) {
     return record(type, data.bytes());
 }

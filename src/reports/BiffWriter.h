@@ -28,10 +28,13 @@ inline constexpr uint16_t ColInfo = 0x007D;
 inline constexpr uint16_t Row = 0x0208;
 inline constexpr uint16_t LabelSst = 0x00FD;
 inline constexpr uint16_t Blank = 0x0201;
+inline constexpr uint16_t MulBlank = 0x00BE;
 inline constexpr uint16_t Window2 = 0x023E;
 inline constexpr uint16_t MergedCells = 0x00E5;
 inline constexpr uint16_t WsBool = 0x0081;
 inline constexpr uint16_t Setup = 0x00A1;
+inline constexpr uint16_t Header = 0x0014;
+inline constexpr uint16_t Footer = 0x0015;
 
 // Values
 inline constexpr uint16_t Biff8Version = 0x0600;
@@ -52,6 +55,9 @@ public:
     Data& f64(double v);
     // A string with an 8-bit character count (font and sheet names), UTF-16.
     Data& shortString(const QString& s);
+    // A string with a 16-bit character count (page header and footer), at most most
+    // characters, UTF-16.
+    Data& string(const QString& s, int most);
     const QByteArray& bytes() const { return bytes_; }
 
 private:

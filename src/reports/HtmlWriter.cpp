@@ -30,6 +30,8 @@ QByteArray htmlPage(const ReportTable& t, const ReportSettings& s) {
     QString out = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
                                  "<title>%1</title>\n</head>\n<body>\n")
                       .arg(escaped(s.title));
+    if (!s.title.isEmpty())
+        out += QStringLiteral("<h2>%1</h2>\n").arg(escaped(s.title));
     out += QStringLiteral("<table border=\"1\" cellspacing=\"0\"");
     if (s.htmlCellPadding >= 0)
         out += QStringLiteral(" cellpadding=\"%1\"").arg(s.htmlCellPadding);

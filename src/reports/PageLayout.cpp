@@ -178,32 +178,47 @@ void PageLayout::makeRowBands(const ReportTable& t) {
 
     std::vector<RowPiece> band;
     double used = 0;
-    auto close = [&] {
+    int heading = -1; // the heading of the rows being placed
+    // A new page; one that goes on under a heading starts with the heading again.
+    auto close = [&](int next) {
         rowBands_.push_back(band);
         band.clear();
         used = 0;
+        if (heading >= 0 && next != heading) {
+            band.push_back({heading, 0, rowHeights_[size_t(heading)], true});
+            used = rowHeights_[size_t(heading)];
+        }
     };
     for (int r = firstBody; r < t.rowCount(); ++r) {
         const double h = rowHeights_[size_t(r)];
-        if (h <= room) {
+        if (t.isHeading(r)) {
+            heading = r;
+            // A heading is not left alone at the foot of a page.
+            if (r + 1 < t.rowCount() && used > 0 &&
+                used + h + std::min(rowHeights_[size_t(r) + 1], room - h) > room * (1 + 1e-9))
+                close(r);
+        }
+        const double headed = heading >= 0 && heading != r ? rowHeights_[size_t(heading)] : 0;
+        if (h + headed <= room) {
             if (used + h > room * (1 + 1e-9))
-                close();
+                close(r);
             band.push_back({r, 0, h, true});
             used += h;
             continue;
         }
         // Taller than a page: whole lines of it on each page, from the top of a new one.
-        if (!band.empty())
-            close();
-        const double lineSpan = std::max(1.0, std::floor((room - 2 * padY_) / cellLine)) * cellLine;
+        if (!band.empty() && !(band.size() == 1 && band[0].row == heading))
+            close(r);
+        const double left = std::max(room - headed, cellLine + 2 * padY_);
+        const double lineSpan = std::max(1.0, std::floor((left - 2 * padY_) / cellLine)) * cellLine;
         for (double from = 0; from < h - 1e-6;) {
             const double piece = std::min(from == 0 ? padY_ + lineSpan : lineSpan, h - from);
             band.push_back({r, from, piece, false});
             from += piece;
             if (from < h - 1e-6)
-                close();
+                close(r);
             else
-                used = piece;
+                used += piece;
         }
     }
     if (!band.empty() || rowBands_.empty())

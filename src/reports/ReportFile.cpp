@@ -29,6 +29,22 @@ ExportFormat exportFormat(const QString& path) {
     return ExportFormat::Unsupported;
 }
 
+QString pdfFileName(const QString& title) {
+    QString name = title;
+    const QString program = QString::fromUtf8(texts::ProgramPrefix);
+    if (name.startsWith(program))
+        name.remove(0, program.size());
+    for (QChar& ch : name)
+        if (ch < u' ' || QStringLiteral("/\\:*?\"<>|").contains(ch))
+            ch = u'_';
+    name = name.simplified();
+    while (name.startsWith(u'.'))
+        name.remove(0, 1);
+    if (name.isEmpty())
+        name = QString::fromUtf8(texts::DefaultPdfName);
+    return name.left(200) + QStringLiteral(".pdf");
+}
+
 QString replaceFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     // Unbuffered: every write reaches the system at once and its failure is seen (commit()

@@ -39,6 +39,10 @@ struct ExportResult {
 ExportResult exportReport(const ReportTable& table, const ReportSettings& settings,
                           const QString& path);
 
+// A file name for a printed report: its title without the program's name in front, with the
+// characters a file name cannot or should not hold replaced, and ".pdf".
+QString pdfFileName(const QString& title);
+
 // Writes bytes to path through a temporary file beside it; the system's error text on
 // failure, empty on success.
 QString replaceFile(const QString& path, const QByteArray& bytes);

@@ -13,6 +13,7 @@ ReportTable::ReportTable(int columns, int fixedRows, int fixedColumns)
 int ReportTable::addRow() {
     cells_.resize(cells_.size() + size_t(columns_));
     owner_.resize(cells_.size(), -1);
+    headings_.push_back(false);
     return rowCount() - 1;
 }
 
@@ -86,6 +87,10 @@ Align alignOf(store::CellAlign a) {
 
 } // namespace
 
+QString dateLabel(const QString& date) {
+    return QString::fromUtf8(store::texts::DateRowTitle) + u' ' + date;
+}
+
 ReportTable eventsReport(const store::EventTable& table) {
     using store::EventTable;
     ReportTable t(EventTable::Columns, EventTable::FixedRows, EventTable::FixedColumns);
@@ -98,6 +103,12 @@ ReportTable eventsReport(const store::EventTable& table) {
             to.align = alignOf(from.align);
             // Times and dates print whole; labels may break between words.
             to.keepLines = r < EventTable::FixedRows || c >= EventTable::FirstHourColumn;
+        }
+        if (table.row(r).kind == store::EventRowKind::Date) {
+            Cell& label = t.cell(r, EventTable::ErdColumn);
+            label.text = dateLabel(table.cell(r, EventTable::FirstHourColumn).text);
+            label.keepLines = true;
+            t.setHeading(r);
         }
     }
     for (const store::CellSpan& s : table.spans())

@@ -60,6 +60,11 @@ public:
     // The area drawn for the cell: its merged area, or the cell alone.
     Span areaOf(int row, int column) const;
 
+    // A heading row (a date) heads the rows under it up to the next one: a page that goes on
+    // among them repeats it under the fixed rows.
+    void setHeading(int row) { headings_[size_t(row)] = true; }
+    bool isHeading(int row) const { return headings_[size_t(row)]; }
+
 private:
     size_t index(int row, int column) const {
         return size_t(row) * size_t(columns_) + size_t(column);
@@ -72,6 +77,7 @@ private:
     std::vector<Span> spans_;
     // Per cell: -1 alone, otherwise the index in spans_ of the area it lies in.
     std::vector<int> owner_;
+    std::vector<bool> headings_; // per row
 };
 
 // The register of marks or ERDs as printed: the header row "№", number, text, then one row
@@ -79,7 +85,11 @@ private:
 ReportTable registerReport(const store::Register& reg);
 
 // The query's day-by-hour table with its header row, merges and alignment; its two label
-// columns are fixed.
+// columns are fixed. A date row names its date in the label columns too ("Дата: 01.03.2013"),
+// where a reader's eye starts, and heads the rows of its day.
 ReportTable eventsReport(const store::EventTable& table);
+
+// "Дата: " and the date, as a date row's label columns show it.
+QString dateLabel(const QString& date);
 
 } // namespace kordan::reports

@@ -10,6 +10,7 @@ constexpr int A4Short = 11906, A4Long = 16838; // twips
 constexpr int PageMargin = 567;                // 1 cm
 constexpr int CellGap = 40;                    // half the space between cell texts
 constexpr int FontSize = 16;                   // half-points: a time fits an hour column
+constexpr int TitleSize = 28;
 
 const char* const Border = "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
                            "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
@@ -65,6 +66,9 @@ QByteArray rtfDocument(const ReportTable& t, const ReportSettings& s) {
     for (const char* m : {"\\margl", "\\margr", "\\margt", "\\margb"})
         out += m + QByteArray::number(PageMargin);
     out += landscape ? "\\landscape\\sectd\\lndscpsxn\n" : "\\sectd\n";
+    if (!s.title.isEmpty())
+        out += "\\pard\\ql\\sa200\\b\\f0\\fs" + QByteArray::number(TitleSize) + " " +
+               rtfText(s.title) + "\\b0\\par\n";
 
     // The printed widths, stretched or shrunk to the width between the margins.
     std::vector<int> right; // the right edge of each column, in twips

@@ -1,7 +1,8 @@
 #pragma once
 
-// An Excel 97-2003 workbook (BIFF8 in an OLE2 compound file) of one sheet holding a table:
-// every row from the header on, merged areas, multi-line cells wrapped, text in Unicode.
+// An Excel 97-2003 workbook (BIFF8 in an OLE2 compound file) of one sheet holding a table
+// under its title: every row from the header on, merged areas, multi-line cells wrapped, text
+// in Unicode, every cell framed and the fixed ones bold on grey as printed.
 #include "reports/ReportSettings.h"
 #include "reports/ReportTable.h"
 
@@ -14,6 +15,8 @@ namespace kordan::reports {
 inline constexpr int XlsMaxRows = 65536;
 inline constexpr int XlsMaxColumns = 256;
 inline constexpr int XlsMaxCellText = 32767; // characters
+// A sheet with a title: the title, an empty row, then the table.
+inline constexpr int XlsTitleRows = 2;
 
 enum class XlsFailure {
     None,
@@ -32,7 +35,8 @@ struct XlsResult {
 };
 
 // The sheet is named by the settings' sheet name (at most 31 characters; any of []:*?/\ is
-// replaced) and printed in their orientation on A4.
+// replaced) and printed in their orientation on A4, scaled to the paper's width, with the
+// title at the top of each page and its number at the foot.
 XlsResult xlsWorkbook(const ReportTable& table, const ReportSettings& settings);
 
 } // namespace kordan::reports

@@ -14,7 +14,8 @@ class Database;
 
 // "1,00 КБ (1 025 байт)": the size in the largest unit it exceeds (two decimals, grouped
 // thousands), then the bytes grouped; up to 1 024 bytes the plain number, "800(800 байт)".
-QString sizeText(qint64 bytes, const QLocale& locale = QLocale());
+// The interface is Russian whatever the machine's locale, and so are its numbers.
+QString sizeText(qint64 bytes, const QLocale& locale = QLocale(QLocale::Russian, QLocale::Russia));
 
 // The first (last when !last) event date "dd.mm.yyyy", empty when there are no events;
 // nothing when the query fails or gives no row.

@@ -15,6 +15,7 @@ inline constexpr const char* GridHint = "Чтобы перейти к редак
 inline constexpr const char* FindNext = "Далее";
 inline constexpr const char* FindPrevious = "Назад";
 inline constexpr const char* FindLabel = "Найти:";
+inline constexpr const char* NothingFound = "Не найдено";
 
 // Message boxes
 inline constexpr const char* StoreCaption = "Кордан - хранилище данных";

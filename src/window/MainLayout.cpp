@@ -193,7 +193,7 @@ void TFMain::buildClockPage() {
         ui::groupBox(p, "GBSynchParams", ui::text("Параметры запуска генератора СинхроЧасов"));
     GBSynchParams->setGeometry(8, 343, 654, 98);
     CBAutoFindERD = ui::checkBox(GBSynchParams, "CBAutoFindERD",
-                                 ui::text("Автоматичекий поиск новых ПРС"), false);
+                                 ui::text("Автоматический поиск новых ПРС"), false);
     CBAutoFindERD->move(16, 24);
     CBAutoClear1994 = ui::checkBox(GBSynchParams, "CBAutoClear1994",
                                    ui::text("Автоматическая очистка памяти СинхроЧасов"), true);
@@ -236,9 +236,9 @@ void TFMain::buildDsdPage() {
     GBReadSettingsDSD =
         ui::groupBox(p, "GBReadSettingsDSD", ui::text("Настройки загрузки данных с УСД"));
     CBAutoFindERDDSD = ui::checkBox(GBReadSettingsDSD, "CBAutoFindERDDSD",
-                                    ui::text("Автоматичекий поиск новых ПРС"), false);
+                                    ui::text("Автоматический поиск новых ПРС"), false);
     CBAutoFindMarks = ui::checkBox(GBReadSettingsDSD, "CBAutoFindMarks",
-                                   ui::text("Автоматичекий поиск новых электронных меток"), false);
+                                   ui::text("Автоматический поиск новых электронных меток"), false);
     CBAutoClear1996 = ui::checkBox(GBReadSettingsDSD, "CBAutoClear1996",
                                    ui::text("Автоматическая очистка УСД"), true);
     GBLogDSD = ui::groupBox(p, "GBLogDSD", ui::text("Журнал операций"));

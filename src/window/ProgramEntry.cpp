@@ -87,6 +87,8 @@ int runProgram(int argc, char** argv) {
         app.setDesktopFileName("kordan");
         ui::useIconTheme();
         loadQtTranslation(app);
+        // The interface is Russian on any machine: dates, month names and numbers too.
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
         QtPrompt prompt;
         InstanceLock lock;

@@ -3,6 +3,7 @@
 #include "app/VersionInfo.h"
 #include "window/Widgets.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -73,6 +74,13 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
     BOk = ui::pictureButton(this, "BOk", "OK", "dialog-ok");
     BOk->move(352, 136);
     connect(BOk, &QToolButton::clicked, this, &QDialog::accept);
+}
+
+void TFAbout::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        BOk->click();
+    else
+        QDialog::keyPressEvent(e);
 }
 
 void TFAbout::showVersion(const VersionInfo& v) {

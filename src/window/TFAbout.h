@@ -24,6 +24,10 @@ public:
     QLabel* L3;
     QLabel* L4;
     QToolButton* BOk;
+
+protected:
+    // Enter closes the window, as "OK" does.
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // The program's picture: a touch memory button on its holder.

@@ -2,6 +2,7 @@
 
 #include "window/Widgets.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -30,8 +31,22 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
     NxBCancel->move(424, 96);
 
     connect(E2, &QLineEdit::textEdited, this, &TFEdit::E2Change);
-    connect(NxBApply, &QToolButton::clicked, this, &QDialog::accept);
+    connect(NxBApply, &QToolButton::clicked, this, &TFEdit::saveClick);
     connect(NxBCancel, &QToolButton::clicked, this, &QDialog::reject);
+}
+
+void TFEdit::saveClick() {
+    if (!Save || Save(E2->text()))
+        accept();
+}
+
+void TFEdit::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (NxBApply->isEnabled())
+            NxBApply->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TFEdit::E2Change() {

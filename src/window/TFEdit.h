@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -10,7 +11,9 @@ namespace kordan {
 
 // Edits the description of one register row. Callers set L1/L2 to the column titles with
 // a colon, E1 to the row's key and E2 to its value, call prepare(), and store E2 only when
-// exec() returns Accepted. "Сохранить" stays disabled until E2 changes.
+// exec() returns Accepted. "Сохранить" stays disabled until E2 changes; Enter in the window
+// presses it. A caller that stores the text itself sets Save: the window closes only when
+// it returns true, and otherwise stays open with the text for the user to change.
 class TFEdit : public QDialog {
     Q_OBJECT
 public:
@@ -27,6 +30,13 @@ public:
     QLineEdit* E2;
     QToolButton* NxBApply;
     QToolButton* NxBCancel;
+    std::function<bool(const QString&)> Save;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void saveClick();
 };
 
 } // namespace kordan

@@ -17,6 +17,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -186,15 +187,33 @@ void TFMain::FormClose() {
     CloseBase();
 }
 
-void TFMain::FormResize() {
-    // The outer size never goes below 800 x 600.
+QSize TFMain::windowFrame() const {
     const QSize frame = frameGeometry().size() - size();
+    // Until a window manager has framed the window, a frame like the design's is assumed
+    // (a client area of 788 x 562 in an outer 800 x 600), so that the smallest window fits
+    // an 800 x 600 screen with its title bar. Platforms without window frames have none.
+    const QString platform = QGuiApplication::platformName();
+    if (!frame.isNull() || !(platform == QLatin1String("xcb") || platform.startsWith("wayland")))
+        return frame;
+    return QSize(800 - 788, 600 - 562);
+}
+
+void TFMain::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    const QSize frame = windowFrame();
+    if (minimumSize() != QSize(800, 600) - frame)
+        FormResize();
+}
+
+void TFMain::FormResize() {
+    // The outer size never goes below 800 x 600, frame included.
+    const QSize frame = windowFrame();
     setMinimumSize(800 - frame.width(), 600 - frame.height());
-    QSize outer = frameGeometry().size();
+    QSize outer = size() + frame;
     if (outer.height() < 600 || outer.width() < 800) {
         resize(qMax(outer.width(), 800) - frame.width(),
                qMax(outer.height(), 600) - frame.height());
-        outer = frameGeometry().size();
+        outer = size() + frame;
     }
 
     placeClockPanel();

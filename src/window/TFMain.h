@@ -349,6 +349,8 @@ protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // The window manager's frame shows up after the window is shown: the size rule follows.
+    void moveEvent(QMoveEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -365,6 +367,8 @@ private:
     void placeClockPanel();
     // The height of a clock box whose face has the given radius.
     int clockBoxHeight(int radius) const;
+    // What the window manager's frame adds to the client area.
+    QSize windowFrame() const;
     // DSD tab
     void connectDsdPage();
     // Printing and export

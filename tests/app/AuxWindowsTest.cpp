@@ -1,3 +1,4 @@
+#include "window/TFAbout.h"
 #include "window/TFEdit.h"
 #include "window/TFWait.h"
 #include "window/link/TFPort.h"
@@ -55,6 +56,29 @@ TEST(EditWindow, ResultOfTheButtons) {
     QTimer::singleShot(0, &edit, [&] { edit.NxBCancel->click(); });
     EXPECT_EQ(edit.exec(), QDialog::Rejected);
     EXPECT_EQ(edit.windowTitle(), QString::fromUtf8("Редактирование данных"));
+}
+
+// Enter presses "Сохранить" once there is something to save; before that it does nothing.
+TEST(EditWindow, EnterSaves) {
+    TFEdit edit;
+    edit.E2->setText(QString::fromUtf8("Проходная"));
+    edit.prepare();
+    bool closedUnchanged = true;
+    QTimer::singleShot(0, &edit, [&] {
+        QTest::keyClick(edit.E2, Qt::Key_Return);
+        closedUnchanged = !edit.isVisible();
+        QTest::keyClicks(edit.E2, "2");
+        QTest::keyClick(edit.E2, Qt::Key_Enter);
+    });
+    EXPECT_EQ(edit.exec(), QDialog::Accepted);
+    EXPECT_FALSE(closedUnchanged);
+    EXPECT_EQ(edit.E2->text(), QString::fromUtf8("Проходная2"));
+}
+
+TEST(AboutWindow, EnterCloses) {
+    TFAbout about;
+    QTimer::singleShot(0, &about, [&] { QTest::keyClick(&about, Qt::Key_Return); });
+    EXPECT_EQ(about.exec(), QDialog::Accepted);
 }
 
 TEST(WaitWindow, Protocol) {

@@ -108,6 +108,20 @@ struct KindCase {
     bool clockPanel, dsdPanel;
 };
 
+// The clock tab is Russian on a machine of any locale.
+TEST(PollTexts, ClockDateIsRussianWhateverTheLocale) {
+    for (const QLocale& machine : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c(),
+                                   QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(machine);
+        EXPECT_EQ(clockDisplay(QDateTime(QDate(2026, 12, 13), QTime(4, 37, 37))),
+                  QString::fromUtf8("13 декабря 2026 04:37:37"))
+            << machine.name().toStdString();
+        EXPECT_EQ(clockDisplay(QDateTime(QDate(2010, 5, 2), QTime(0, 1, 1))),
+                  QString::fromUtf8("02 мая 2010 00:01:01"));
+    }
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
 TEST_F(Poll, EachKindIsRecognisedWithItsTexts) {
     for (KindCase c : {KindCase{0x01, 1, "Электронная метка", "DS1990A", false, false},
                        KindCase{0x04, 2, "Синхрочасы с памятью", "DS1994", true, false},

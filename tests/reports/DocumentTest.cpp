@@ -31,6 +31,7 @@ TEST(Html, EventTableWithMergesEscapedTextAndLineBreaks) {
     const QJsonObject page = readHtml(path);
     EXPECT_EQ(page["charset"].toString().toLower(), "utf-8");
     EXPECT_EQ(page["title"].toString(), s.title);
+    EXPECT_EQ(page["text"].toString().simplified(), s.title); // on the page, above the table
     expectHtmlTable(page, t);
 
     // Exactly, not only up to white space: the label with its quotes, the two times.
@@ -81,8 +82,9 @@ TEST(Rtf, TextEscapes) {
         EXPECT_EQ(reports::rtfText(u(text)), QByteArray(rtf)) << text;
 }
 
-// A word processor opens the documents: every row and merged area, the text intact, the
-// event grid on landscape paper, every time whole on one line of its hour column.
+// A word processor opens the documents: the title above the table, every row and merged
+// area, the text intact, the event grid on landscape paper, every time whole on one line of
+// its hour column.
 TEST(Rtf, LibreOfficeOpensTheDocuments) {
     if (!LibreOffice::program())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed: the .rtf files are not read back";
@@ -92,13 +94,14 @@ TEST(Rtf, LibreOfficeOpensTheDocuments) {
     const ReportTable tables[] = {reports::eventsReport(sampleEvents()),
                                   reports::registerReport(*erd.reg)};
     const ReportGrid grids[] = {ReportGrid::Events, ReportGrid::Erd};
-    QStringList files;
+    QStringList files, titles;
     for (int i = 0; i < 2; ++i) {
         files << dir.file(i == 0 ? "events.rtf" : "erd.rtf");
-        ASSERT_TRUE(
-            reports::exportReport(
-                tables[i], reports::reportSettings(grids[i], tables[i].columnCount()), files.back())
-                .ok());
+        reports::ReportSettings s = reports::reportSettings(grids[i], tables[i].columnCount());
+        if (i == 0)
+            s.title = u("КОРДАН : События ПРС 'Иванов {ст.}' за 01.03.2013 - 02.03.2013");
+        titles << s.title;
+        ASSERT_TRUE(reports::exportReport(tables[i], s, files.back()).ok());
     }
     LibreOffice lo;
     ASSERT_TRUE(lo.convert(files, "html:HTML (StarWriter)", dir.file("html")));
@@ -109,7 +112,10 @@ TEST(Rtf, LibreOfficeOpensTheDocuments) {
     for (int i = 0; i < 2; ++i) {
         const QString html = dir.file("html/" + QFileInfo(files[i]).completeBaseName() + ".html");
         SCOPED_TRACE(html.toStdString());
-        expectHtmlTable(readHtml(html), tables[i]);
+        const QJsonObject read = readHtml(html);
+        expectHtmlTable(read, tables[i]);
+        EXPECT_TRUE(read["text"].toString().simplified().contains(titles[i]))
+            << read["text"].toString().toStdString();
         QFile f(html);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray page = f.readAll();

@@ -2,6 +2,7 @@
 // print titles, the save dialog, the extension rules and the error boxes.
 #include "ReportFixture.h"
 #include "StoreWindow.h"
+#include "reports/XlsWriter.h"
 #include "store/Cp1251.h"
 #include "window/TFMain.h"
 
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -104,7 +106,7 @@ TEST_F(MainReportsTest, RegistersPrintWithTheirTitles) {
         ASSERT_TRUE(button->isEnabled());
         button->click();
         EXPECT_EQ(seen.copies, 1);
-        EXPECT_FALSE(seen.printToFile);
+        EXPECT_TRUE(seen.printToFile);
         EXPECT_TRUE(seen.pageRange);
         EXPECT_EQ(seen.orientation, QPageLayout::Portrait);
         const QString text = pdfText(pdf);
@@ -167,6 +169,53 @@ TEST_F(MainReportsTest, EventTitleIsTheQuerysEvenAfterTheControlsChange) {
         FMain->BPrnSelect->click();
         EXPECT_TRUE(pdfText(pdf).contains(u(c.title) + "\n")) << pdfText(pdf).toStdString();
     }
+}
+
+// On a computer without a printer the dialog itself offers a PDF file named after the report,
+// and its print button writes it.
+TEST_F(MainReportsTest, WithoutPrinterTheDialogPrintsToPdf) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed here";
+    FMain->RBSelect3Days->setChecked(true);
+    runQuery();
+    const QString pdf = dir.file("events.pdf");
+    QString offered;
+    QStringList choices;
+    FMain->ExecPrintDialog = [&](QPrintDialog* d) {
+        d->show();
+        auto* printers = d->findChild<QComboBox*>("printers");
+        auto* file = d->findChild<QLineEdit*>("filename");
+        if (!printers || !file)
+            return false;
+        for (int i = 0; i < printers->count(); ++i)
+            choices << printers->itemText(i);
+        offered = file->text();
+        file->setText(pdf); // the user may name another file
+        d->accept();        // as the print button does
+        return d->result() == QDialog::Accepted;
+    };
+    FMain->BPrnSelect->click();
+    EXPECT_TRUE(takeBoxes().empty());
+    ASSERT_EQ(choices.size(), 1) << choices.join(", ").toStdString();
+    EXPECT_TRUE(choices[0].contains("PDF")) << choices[0].toStdString();
+    EXPECT_EQ(QFileInfo(offered).fileName(), u("События за 08.12.2013 - 10.12.2013.pdf"));
+    EXPECT_TRUE(QFileInfo(QFileInfo(offered).absolutePath()).isDir()) << offered.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const QString text = pdfText(pdf).simplified();
+    EXPECT_TRUE(text.contains(u("КОРДАН : События за 08.12.2013 - 10.12.2013")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("08:45"));
+
+    // The next print offers its own name, in the folder of the file printed last.
+    QString field;
+    FMain->ExecPrintDialog = [&](QPrintDialog* d) {
+        offered = d->printer()->outputFileName();
+        field = d->findChild<QLineEdit*>("filename")->text(); // what the dialog shows
+        return false;
+    };
+    FMain->BPrnMark->click();
+    EXPECT_EQ(offered, dir.file(u("Электронные метки.pdf")));
+    EXPECT_EQ(field, offered);
 }
 
 TEST_F(MainReportsTest, CancelledPrinterDialogPrintsNothing) {
@@ -239,8 +288,11 @@ TEST_F(MainReportsTest, ExtensionChoosesTheFormat) {
     }
     const QJsonArray cells =
         readXls(dir.file("REPORT.XLS"))["sheets"].toArray()[0].toObject()["cells"].toArray();
-    EXPECT_EQ(cells[1].toArray()[2].toString(), u("Склад")); // in the order of their numbers
-    EXPECT_EQ(cells[2].toArray()[2].toString(), u("Ворота <север>"));
+    // Under the title, in the order of their numbers.
+    const int top = reports::XlsTitleRows;
+    EXPECT_EQ(cells[0].toArray()[0].toString(), u("КОРДАН : Электронные метки"));
+    EXPECT_EQ(cells[top + 1].toArray()[2].toString(), u("Склад"));
+    EXPECT_EQ(cells[top + 2].toArray()[2].toString(), u("Ворота <север>"));
 }
 
 // A name typed without extension gets "xls" from the dialog, whichever filter is chosen.
@@ -259,12 +311,14 @@ TEST_F(MainReportsTest, NameWithoutExtensionIsSavedAsExcel) {
     ASSERT_TRUE(QFileInfo::exists(dir.file("events.xls")));
     const QJsonObject sheet = readXls(dir.file("events.xls"))["sheets"].toArray()[0].toObject();
     const std::vector<QStringList> cells = jsonCells(sheet);
-    ASSERT_GE(cells.size(), 3u);
-    EXPECT_EQ(cells[0][0], u("ПРС"));
-    EXPECT_EQ(cells[1][0], u("Дата:"));
-    EXPECT_EQ(cells[1][2], "08.12.2013");
-    EXPECT_EQ(cells[2][0], u("Иванов"));
-    EXPECT_EQ(cells[2][10], "08:30\n08:45");
+    const size_t top = reports::XlsTitleRows; // the query's title and period above the table
+    ASSERT_GE(cells.size(), top + 3);
+    EXPECT_EQ(cells[0][0], u("КОРДАН : События за 08.12.2013 - 10.12.2013"));
+    EXPECT_EQ(cells[top][0], u("ПРС"));
+    EXPECT_EQ(cells[top + 1][0], u("Дата: 08.12.2013"));
+    EXPECT_EQ(cells[top + 1][2], "08.12.2013");
+    EXPECT_EQ(cells[top + 2][0], u("Иванов"));
+    EXPECT_EQ(cells[top + 2][10], "08:30\n08:45");
 }
 
 TEST_F(MainReportsTest, FailedWriteIsShownAndNothingIsLeft) {

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace kordan::test {
 namespace {
@@ -175,6 +176,41 @@ TEST(Print, RowTallerThanAPageIsCutBetweenLines) {
     for (const QString& time : times)
         EXPECT_EQ(all.count(time), 1) << time.toStdString();
     EXPECT_EQ(all.count(u("10:15")), 1);
+}
+
+// A week of rounds runs over several pages: every page names the date of each ERD row on it,
+// a page that goes on inside a day under that day's date row repeated.
+TEST(Print, EveryPageOfAWeekNamesItsDates) {
+    TempDir dir;
+    std::vector<std::pair<QString, QString>> labelDates; // an ERD row's label, its date
+    for (int day = 1; day <= 7; ++day)
+        for (int erd = 1; erd <= 6; ++erd)
+            labelDates.emplace_back(QStringLiteral("R%1-%2").arg(day).arg(erd),
+                                    QDate(2013, 3, day).toString("dd.MM.yyyy"));
+    const ReportTable t = reports::eventsReport(weekOfEvents());
+    ReportSettings s = reports::reportSettings(ReportGrid::Events, t.columnCount());
+    s.title = u("КОРДАН : События за 01.03.2013 - 07.03.2013");
+    const QString pdf = dir.file("week.pdf");
+    const reports::PrintResult result = printPdf(t, s, pdf);
+    ASSERT_TRUE(result.ok());
+    ASSERT_GE(result.pages, 3);
+    int dateRows = 0;
+    std::map<QString, int> seen;
+    for (int page = 1; page <= result.pages; ++page) {
+        const QString text = pdfText(pdf, page);
+        EXPECT_TRUE(text.contains(u("Дата: "))) << page;
+        for (const auto& [label, date] : labelDates)
+            if (text.contains(label + "\n") || text.contains(label + " ")) {
+                ++seen[label];
+                EXPECT_TRUE(text.contains(u("Дата: ") + date))
+                    << label.toStdString() << " on page " << page << "\n"
+                    << text.toStdString();
+            }
+        dateRows += int(text.count(u("Дата: ")));
+    }
+    EXPECT_GT(dateRows, 7); // some day went on over a page, its date row repeated
+    for (const auto& [label, date] : labelDates)
+        EXPECT_EQ(seen[label], 1) << label.toStdString(); // every row printed once
 }
 
 } // namespace

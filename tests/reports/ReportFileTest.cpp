@@ -101,5 +101,20 @@ TEST(ReportFile, WrongExtensionWritesNothing) {
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
+// The file a print to PDF is offered under: named by the report, safe in any folder.
+TEST(ReportFile, PdfFileNameFollowsTheTitle) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"КОРДАН : События за 08.12.2013 - 10.12.2013", "События за 08.12.2013 - 10.12.2013.pdf"},
+        {"КОРДАН : События ПРС 'А/Б: \"ночь\"' за 09.12.2013",
+         "События ПРС 'А_Б_ _ночь_' за 09.12.2013.pdf"},
+        {"КОРДАН : Электронные метки", "Электронные метки.pdf"},
+        {"..\t/", "__.pdf"},
+        {"", "КОРДАН.pdf"},
+        {"КОРДАН : ", "КОРДАН.pdf"},
+    };
+    for (const auto& [title, name] : cases)
+        EXPECT_EQ(reports::pdfFileName(u(title)), u(name)) << title;
+}
+
 } // namespace
 } // namespace kordan::test

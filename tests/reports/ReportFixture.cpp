@@ -4,6 +4,7 @@
 #include "store/Register.h"
 #include "store/StoreOpen.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,18 @@ QString python() {
     // Debian's own: the packaged readers are installed for it, not for another in PATH.
     return QFileInfo::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
                                                  : QStringLiteral("python3");
+}
+
+store::EventTable weekOfEvents() {
+    store::EventTable events;
+    for (int day = 1; day <= 7; ++day) {
+        const QString date = QDate(2013, 3, day).toString(QStringLiteral("dd.MM.yyyy"));
+        for (int erd = 1; erd <= 6; ++erd)
+            for (int mark = 1; mark <= 3; ++mark)
+                events.add(QStringLiteral("R%1-%2").arg(day).arg(erd), u("Пост %1").arg(mark), date,
+                           QStringLiteral("%1:15").arg(mark * 6, 2, 10, QLatin1Char('0')));
+    }
+    return events;
 }
 
 store::EventTable sampleEvents() {
@@ -223,11 +236,13 @@ std::vector<QStringList> readCsv(const QString& path) {
     return rows;
 }
 
-void expectHtmlTable(const QJsonObject& page, const reports::ReportTable& t) {
+void expectHtmlTable(const QJsonObject& page, const reports::ReportTable& t, int skipRows) {
     const QJsonArray tables = page["tables"].toArray();
     ASSERT_FALSE(tables.isEmpty());
-    const QJsonArray rows = tables.first().toObject()["rows"].toArray();
-    ASSERT_EQ(rows.size(), t.rowCount());
+    QJsonArray rows = tables.first().toObject()["rows"].toArray();
+    ASSERT_EQ(rows.size(), t.rowCount() + skipRows);
+    for (int r = 0; r < skipRows; ++r)
+        rows.removeFirst();
     for (int r = 0; r < t.rowCount(); ++r) {
         QStringList want, got;
         for (int c = 0; c < t.columnCount(); ++c) {

@@ -31,6 +31,8 @@ QString python();
 // Two days of events: ERDs with several marks (a merged ERD cell), two touches in one hour
 // (a cell of two lines), an ERD and a mark known only by number, a label with < & > " '.
 store::EventTable sampleEvents();
+// A week from 01.03.2013: each day six ERDs "R<day>-<n>" touching three marks.
+store::EventTable weekOfEvents();
 
 // A store in a scratch file whose register gets the entries; entries are number, text.
 struct ScratchRegister {
@@ -87,7 +89,7 @@ std::vector<QStringList> readCsv(const QString& path);
 
 // The first table of a page read by readHtml holds table's rows: each cell that is not
 // covered by a merged area, with its text (white space runs compared as one space) and
-// its colspan and rowspan.
-void expectHtmlTable(const QJsonObject& page, const reports::ReportTable& table);
+// its colspan and rowspan; after skipRows rows of its own (a title a spreadsheet put above).
+void expectHtmlTable(const QJsonObject& page, const reports::ReportTable& table, int skipRows = 0);
 
 } // namespace kordan::test

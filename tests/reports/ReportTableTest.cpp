@@ -59,7 +59,9 @@ TEST(ReportTable, EventTableKeepsItsMergesAndAlignment) {
         EXPECT_EQ(t.spans()[i], (reports::Span{s.row, s.column, s.rows, s.columns}));
     }
     // Row 1: the date row; row 2: the ERD with its first mark and two touches at 8.
-    EXPECT_EQ(t.cell(1, 0).text, u("Дата:"));
+    EXPECT_EQ(t.cell(1, 0).text, u("Дата: 01.03.2013")); // in view beside the labels
+    EXPECT_TRUE(t.isHeading(1));
+    EXPECT_FALSE(t.isHeading(2));
     EXPECT_EQ(t.cell(1, 0).align, Align::Right);
     EXPECT_EQ(t.cell(1, 2).text, "01.03.2013");
     EXPECT_EQ(t.cell(2, 0).align, Align::Left);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Prints the tables of an HTML page as JSON, read with the standard library's parser: the
-page's title and declared charset, each table's attributes and its rows of cells (tag, text
+page's title and declared charset, its text outside the title and the tables, each table's attributes and its rows of cells (tag, text
 with <br> as a line break, colspan, rowspan, align)."""
 import json
 import sys
@@ -15,6 +15,8 @@ class TableReader(HTMLParser):
         self.tables = []
         self.cell = None
         self.in_title = False
+        self.text = ""  # outside the title and the tables
+        self.depth = 0  # of tables
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
@@ -29,6 +31,7 @@ class TableReader(HTMLParser):
             self.in_title = True
             self.title = ""
         elif tag == "table":
+            self.depth += 1
             self.tables.append({"attrs": a, "rows": []})
         elif tag == "tr" and self.tables:
             self.tables[-1]["rows"].append([])
@@ -46,6 +49,8 @@ class TableReader(HTMLParser):
     def handle_endtag(self, tag):
         if tag == "title":
             self.in_title = False
+        elif tag == "table":
+            self.depth -= 1
         elif tag in ("td", "th") and self.cell is not None:
             self.tables[-1]["rows"][-1].append(self.cell)
             self.cell = None
@@ -55,6 +60,8 @@ class TableReader(HTMLParser):
             self.title += data
         elif self.cell is not None:
             self.cell["text"] += data
+        elif self.depth == 0:
+            self.text += data
 
 
 def main(path):
@@ -62,7 +69,8 @@ def main(path):
         raw = f.read()
     reader = TableReader()
     reader.feed(raw.decode("utf-8"))
-    json.dump({"title": reader.title, "charset": reader.charset, "tables": reader.tables},
+    json.dump({"title": reader.title, "charset": reader.charset, "text": reader.text,
+               "tables": reader.tables},
               sys.stdout, ensure_ascii=False)
 
 

@@ -80,6 +80,7 @@ TEST_F(MainAdminTest, InfoShowsSizeAndFirstAndLastDates) {
 }
 
 TEST_F(MainAdminTest, OtherStoreIsViewedReadOnlyAndNeverWritten) {
+    EXPECT_EQ(FMain->LPathDB->text(), dir.path()); // the main store's folder
     state.StoragePath = other.path();
     FMain->RBSetPathDB->setChecked(true);
     std::vector<Box> boxes = takeBoxes();
@@ -87,6 +88,7 @@ TEST_F(MainAdminTest, OtherStoreIsViewedReadOnlyAndNeverWritten) {
     EXPECT_EQ(boxes[0].text, u("Удаленное хранилище успешно подключено."));
     EXPECT_EQ(boxes[0].kind, Kind::Information);
     EXPECT_TRUE(state.OtherStoreOpen);
+    EXPECT_EQ(FMain->LPathDB->text(), other.path());
     EXPECT_FALSE(state.MainStoreOpen);
     EXPECT_EQ(gridColumn("ASGMarks", 2), QStringList({u("Даль")}));
     EXPECT_EQ(FMain->LLastDate->text(), "05.05.2011");
@@ -119,6 +121,17 @@ TEST_F(MainAdminTest, OtherStoreIsViewedReadOnlyAndNeverWritten) {
     EXPECT_FALSE(FMain->BSetPathDB->isEnabled());
     EXPECT_TRUE(state.MainStoreOpen);
     EXPECT_EQ(gridColumn("ASGMarks", 2), QStringList({"a"}));
+    EXPECT_EQ(FMain->LPathDB->text(), dir.path()); // the folder of the store in use
+    EXPECT_EQ(state.StoragePath, other.path());    // the other one kept for next time
+
+    // So after a restart on the main store with the other folder remembered.
+    FMain->FormClose();
+    ASSERT_TRUE(fileBytes(dir.file("kordan.ini")).contains("UsePath=0"));
+    create();
+    FMain->FormActivate();
+    EXPECT_TRUE(state.MainStoreOpen);
+    EXPECT_EQ(state.StoragePath, other.path());
+    EXPECT_EQ(FMain->LPathDB->text(), dir.path());
     FMain->RBSetPathDB->setChecked(true);
     FMain->FormClose();
     EXPECT_EQ(fileBytes(other.file("kordan.dbs")), otherBytes);

@@ -74,9 +74,12 @@ TEST_F(MainQueryTest, LastThreeDaysOfAllErdsAsADayByHourGrid) {
     run();
     // 01.03.2013 lists 27.02.2013 to 01.03.2013.
     const std::vector<QStringList> expected = {
-        {u("Дата:"), "", "0=27.02.2013"}, {u("Иванов"), u("Ворота"), "10=10:05\n10:45"},
-        {"", u("Арка"), "23=23:10"},      {u("Петров"), "00000003", "6=06:00"},
-        {u("Дата:"), "", "0=01.03.2013"}, {u("Петров"), u("Ворота"), "0=00:15"},
+        {u("Дата: 27.02.2013"), "", "0=27.02.2013"},
+        {u("Иванов"), u("Ворота"), "10=10:05\n10:45"},
+        {"", u("Арка"), "23=23:10"},
+        {u("Петров"), "00000003", "6=06:00"},
+        {u("Дата: 01.03.2013"), "", "0=01.03.2013"},
+        {u("Петров"), u("Ворота"), "0=00:15"},
     };
     EXPECT_EQ(shown(), expected);
 
@@ -137,12 +140,12 @@ TEST_F(MainQueryTest, OneErdAndTheMarkOrderFromTheControls) {
     EXPECT_FALSE(FMain->BGetSelect->isEnabled()); // nothing chosen yet
     FMain->CBSelectERD->setCurrentIndex(FMain->CBSelectERD->findText(u("Иванов")));
     run();
-    EXPECT_EQ(shown(), (std::vector<QStringList>{{u("Дата:"), "", "0=27.02.2013"},
+    EXPECT_EQ(shown(), (std::vector<QStringList>{{u("Дата: 27.02.2013"), "", "0=27.02.2013"},
                                                  {u("Иванов"), u("Ворота"), "10=10:05\n10:45"},
                                                  {"", u("Арка"), "23=23:10"}}));
     FMain->RBGroupByLocation->setChecked(true);
     run();
-    EXPECT_EQ(shown(), (std::vector<QStringList>{{u("Дата:"), "", "0=27.02.2013"},
+    EXPECT_EQ(shown(), (std::vector<QStringList>{{u("Дата: 27.02.2013"), "", "0=27.02.2013"},
                                                  {u("Иванов"), u("Арка"), "23=23:10"},
                                                  {"", u("Ворота"), "10=10:05\n10:45"}}));
     // An end before the start lists the start day only.
@@ -150,7 +153,7 @@ TEST_F(MainQueryTest, OneErdAndTheMarkOrderFromTheControls) {
     FMain->DTP1->setDate(QDate(2013, 3, 2));
     FMain->DTP2->setDate(QDate(2013, 2, 1));
     run();
-    EXPECT_EQ(shown(), (std::vector<QStringList>{{u("Дата:"), "", "0=02.03.2013"},
+    EXPECT_EQ(shown(), (std::vector<QStringList>{{u("Дата: 02.03.2013"), "", "0=02.03.2013"},
                                                  {u("Иванов"), u("Ворота"), "12=12:00"}}));
 }
 

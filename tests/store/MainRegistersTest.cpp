@@ -2,16 +2,22 @@
 #include "store/Register.h"
 #include "store/RegisterUpdate.h"
 #include "support/QtPrinters.h"
+#include "window/TFEdit.h"
 #include "window/TFMain.h"
+#include "window/Windows.h"
 #include "window/store/RegisterGrid.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace kordan::test {
@@ -86,15 +92,37 @@ TEST_F(MainRegistersTest, EmptiedTextStoresTheNumber) {
 }
 
 TEST_F(MainRegistersTest, TextOutsideWindows1251IsRefusedWithAMessage) {
-    answerEdit(u("Склад 😀 北"));
+    // The window stays open with the text after the box, and saves it once changed.
+    struct {
+        bool openAfterBox = false;
+        QString textAfterBox;
+        size_t boxes = 0;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        FEdit->E2->selectAll();
+        FEdit->E2->insert(u("Склад 😀 北"));
+        QTest::keyClick(FEdit->E2, Qt::Key_Return); // Enter saves
+        seen = {FEdit->isVisible(), FEdit->E2->text(), prompt.boxes.size()};
+        FEdit->E2->setText(u("Склад 2"));
+        FEdit->NxBApply->click();
+    });
+    FMain->ASGMarksDblClickCell(2, 2);
+    EXPECT_TRUE(seen.openAfterBox);
+    EXPECT_EQ(seen.textAfterBox, u("Склад 😀 北"));
+    EXPECT_EQ(seen.boxes, 1u);
+    EXPECT_FALSE(FEdit->isVisible());
+    EXPECT_EQ(gridColumn("ASGMarks", 2)[1], u("Склад 2"));
+    takeBoxes();
+
+    answerEdit(u("Склад 😀 北")); // given up: cancelled after the box
     FMain->ASGMarksDblClickCell(2, 2);
     const std::vector<Box> boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].kind, Kind::Error);
     EXPECT_EQ(boxes[0].caption, u("Ошибка БД"));
     EXPECT_TRUE(boxes[0].text.contains(u("😀北"))) << boxes[0].text.toStdString();
-    EXPECT_EQ(gridColumn("ASGMarks", 2)[1], u("Склад «Ель»"));
-    EXPECT_EQ(storedLocation("00000002"), QByteArray("\xD1\xEA\xEB\xE0\xE4 \xAB\xC5\xEB\xFC\xBB"));
+    EXPECT_EQ(gridColumn("ASGMarks", 2)[1], u("Склад 2"));
+    EXPECT_EQ(storedLocation("00000002"), QByteArray("\xD1\xEA\xEB\xE0\xE4 2"));
 }
 
 TEST_F(MainRegistersTest, CancelledEditChangesNothing) {
@@ -238,6 +266,11 @@ TEST_F(MainRegistersTest, MarkOnTheReaderIsAddedInItsPlaceOnce) {
     EXPECT_EQ(gridColumn("ASGMarks", 1),
               QStringList({"00000001", "00000002", "00000003", "000000FF"}));
     EXPECT_EQ(gridColumn("ASGMarks", 2)[3], u("Электронная метка 000000FF"));
+    // The new row is the current one, ready to be described.
+    EXPECT_EQ(FMain->ASGMarks->selectionModel()->currentIndex().row(), 3);
+    EXPECT_EQ(FMain->ASGMarks->selectionModel()->selectedRows().size(), 1);
+    FMain->ASGMarks->selectionModel()->setCurrentIndex(FMain->ASGMarks->model()->index(0, 0),
+                                                       QItemSelectionModel::ClearAndSelect);
 
     FMain->BAddMarkClick();
     const std::vector<Box> boxes = takeBoxes();
@@ -245,6 +278,7 @@ TEST_F(MainRegistersTest, MarkOnTheReaderIsAddedInItsPlaceOnce) {
     EXPECT_EQ(boxes[0].caption, u("Ошибка добавления"));
     EXPECT_TRUE(boxes[0].text.contains("UNIQUE")) << boxes[0].text.toStdString();
     EXPECT_EQ(gridColumn("ASGMarks", 1).size(), 4);
+    EXPECT_EQ(FMain->ASGMarks->selectionModel()->currentIndex().row(), 0); // a refused add
 }
 
 TEST_F(MainRegistersTest, FirstMarkEnablesTheButtons) {
@@ -279,9 +313,19 @@ TEST_F(MainRegistersTest, SearchBarFindsForwardAndBack) {
     EXPECT_EQ(FMain->ASGMarks->selectionModel()->currentIndex().row(), 0);
     bar.Previous->click();
     EXPECT_EQ(FMain->ASGMarks->selectionModel()->currentIndex().row(), 2);
+    EXPECT_EQ(bar.Result->text(), "");
+
+    // Nothing found: said beside the buttons, and no row stays selected as if it matched.
     bar.Text->setText("nowhere");
     EXPECT_FALSE(bar.find(true));
-    EXPECT_EQ(FMain->ASGMarks->selectionModel()->currentIndex().row(), 2);
+    EXPECT_TRUE(FMain->ASGMarks->selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(bar.Result->text(), u("Не найдено"));
+    EXPECT_EQ(bar.Result->accessibleName(), u("Не найдено"));
+    bar.Text->setText(u("склад")); // typing again takes the words away
+    EXPECT_EQ(bar.Result->text(), "");
+    QTest::keyClick(bar.Text, Qt::Key_Return);
+    EXPECT_EQ(FMain->ASGMarks->selectionModel()->selectedRows().value(0).row(), 1);
+    EXPECT_EQ(bar.Result->text(), "");
 }
 
 TEST_F(MainRegistersTest, RegisterUpdateAddsToGridAndErdListKeepingTheSelection) {

@@ -35,9 +35,19 @@ TEST(StoreAdmin, SizeTextUsesTheLocaleSeparators) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(sizeText(c.bytes, russian), c.text);
     }
-    // The user's locale decides the separators.
+    // A locale given decides the separators.
     EXPECT_EQ(sizeText(12800, QLocale(QLocale::English, QLocale::UnitedStates)),
               QString::fromUtf8("12.50 КБ (12,800 байт)"));
+    // Otherwise they are Russian, whatever the machine's locale.
+    const QLocale before;
+    for (const QLocale& machine :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        QLocale::setDefault(machine);
+        EXPECT_EQ(sizeText(69632),
+                  QString::fromUtf8("68,00 КБ (69") + nbsp + QString::fromUtf8("632 байт)"))
+            << machine.name().toStdString();
+    }
+    QLocale::setDefault(before);
 }
 
 class EventsTest : public ::testing::Test {

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
@@ -39,8 +40,10 @@ class PrinterDialog : private PrinterHolder, public QPrintDialog {
 public:
     explicit PrinterDialog(QWidget* parent) : QPrintDialog(&ownPrinter, parent) {
         setObjectName("PrnDlg");
-        // Page numbers may be chosen; printing to a file is not offered.
-        setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintShowPageSize);
+        // Page numbers may be chosen; a PDF file is offered beside the printers, and is the
+        // only choice on a computer without one.
+        setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintShowPageSize |
+                   QAbstractPrintDialog::PrintToFile);
     }
 };
 
@@ -82,6 +85,27 @@ GridReport reportOf(TFMain& w, QTableView* grid) {
     for (int c = 0; c < r.table.columnCount(); ++c)
         (w.*widthOf)(c, r.settings.columnWidths[size_t(c)]);
     return r;
+}
+
+// Offers a PDF file named after the report: in the folder of the last one printed, else
+// in the documents folder. With printers at hand the dialog starts on the default printer,
+// the file offered beside it.
+void offerPdf(QPrintDialog& dialog, const QString& title) {
+    QPrinter& printer = *dialog.printer();
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
+    QString folder = toFile ? QFileInfo(printer.outputFileName()).absolutePath() : QString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+    }
+    const QString path = QDir(folder).filePath(reports::pdfFileName(title));
+    printer.setDocName(QFileInfo(path).completeBaseName());
+    if (toFile || QPrinterInfo::availablePrinterNames().isEmpty())
+        printer.setOutputFileName(path);
+    // The dialog reads the printer's file name only once, when it is made.
+    if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+        file->setText(path);
 }
 
 QString boxText(const char* second) {
@@ -134,6 +158,7 @@ void TFMain::PrintGrid(QTableView* grid) {
     printer->setCopyCount(1);
     GridReport report = reportOf(*this, grid);
     printer->setPageOrientation(report.settings.orientation);
+    offerPdf(*PrnDlg, report.settings.title);
     if (!ExecPrintDialog(PrnDlg))
         return;
     const bool range = printer->printRange() == QPrinter::PageRange;

@@ -133,6 +133,13 @@ void EventGrid::showTable(const EventTable& table) {
                 continue;
             auto* item = new QTableWidgetItem(cell.text);
             item->setTextAlignment(alignmentOf(cell.align));
+            if (row.kind == EventRowKind::Date && c == EventTable::ErdColumn) {
+                // The date where the eye starts: the hour band's middle is often out of view.
+                item->setText(cell.text + u' ' + row.cells[EventTable::FirstHourColumn].text);
+                QFont bold = font();
+                bold.setBold(true);
+                item->setFont(bold);
+            }
             if (c < EventTable::FixedColumns && cell.align == CellAlign::Left)
                 item->setToolTip(cell.text); // the whole label, when the column cuts it short
             setItem(gridRow, c, item);

@@ -8,6 +8,7 @@
 #include "window/Widgets.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -56,6 +57,12 @@ void TFMain::BSetPathDBClick() {
 }
 
 void TFMain::InfoDB(const QString& path) {
+    // "Папка:" names the folder of the store these facts are about: the main store's own
+    // folder, or the other one; the other folder stays remembered for choosing it again.
+    const QString mainPath = store::mainStorePath(S.ExeDir);
+    LPathDB->setText(QFileInfo(path) == QFileInfo(mainPath)
+                         ? QDir::toNativeSeparators(QFileInfo(mainPath).absolutePath())
+                         : S.StoragePath);
     const QString failed = ui::text(store::texts::QueryFailed);
     const QFileInfo file(path);
     LSizeDB->setText(file.isFile() ? store::sizeText(file.size()) : failed);

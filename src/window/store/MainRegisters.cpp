@@ -39,12 +39,15 @@ void editRow(TFMain& w, store::Register& reg, QTableView* grid, int row, int col
         FEdit->E1->setText(entry.number);
         FEdit->E2->setText(entry.text);
         FEdit->prepare();
-        if (FEdit->exec() == QDialog::Accepted) {
-            const store::StoreResult r =
-                reg.setText(*w.S.Db, reg.find(entry.number), FEdit->E2->text());
+        FEdit->Save = [&](const QString& text) {
+            const store::StoreResult r = reg.setText(*w.S.Db, reg.find(entry.number), text);
             w.S.DbResult = r.code;
             showFailure(w.prompt, r, store::texts::EditCaption);
-        }
+            // A text the store cannot hold stays in the window to be changed.
+            return r.verdict != store::StoreResult::Verdict::Refused;
+        };
+        FEdit->exec();
+        FEdit->Save = nullptr;
     }
     store::fitRegisterRows(grid, reg);
 }
@@ -84,9 +87,14 @@ void TFMain::BDelMarkClick(QToolButton* sender) {
 void TFMain::BAddMarkClick() {
     if (!S.Db || !S.MainStoreOpen)
         return;
-    const store::StoreResult r = MarksRegister->add(*S.Db, store::markNumber(S.DeviceRom));
+    const QString number = store::markNumber(S.DeviceRom);
+    const store::StoreResult r = MarksRegister->add(*S.Db, number);
     S.DbResult = r.code;
     showFailure(prompt, r, store::texts::AddCaption);
+    // The row just added becomes the current one, ready to be described.
+    const int row = MarksRegister->find(number);
+    if (r.verdict == store::StoreResult::Verdict::Done && row >= 0)
+        store::selectRegisterRow(ASGMarks, row);
 }
 
 void TFMain::BGoToMarkClick() {

@@ -128,18 +128,30 @@ SearchBar::SearchBar(QWidget* parent, const char* name, QTableView* grid, Regist
     row->addWidget(Text, 1);
     row->addWidget(Next);
     row->addWidget(Previous);
+    Result = new QLabel(this);
+    ui::name(Result, (QByteArray(name) + "Result").constData());
+    QPalette red = Result->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Result->setPalette(red);
+    row->addWidget(Result);
 
     connect(Next, &QPushButton::clicked, this, [this] { find(true); });
     connect(Previous, &QPushButton::clicked, this, [this] { find(false); });
     connect(Text, &QLineEdit::returnPressed, this, [this] { find(true); });
+    connect(Text, &QLineEdit::textChanged, Result, &QLabel::clear);
 }
 
 bool SearchBar::find(bool forward) {
     const QModelIndex current = grid_->selectionModel()->currentIndex();
     int from = current.isValid() ? current.row() : (forward ? -1 : 0);
     const int row = reg_->findText(Text->text(), from, forward);
-    if (row < 0)
+    if (row < 0) {
+        grid_->selectionModel()->clearSelection();
+        Result->setText(QString::fromUtf8(texts::NothingFound));
+        Result->setAccessibleName(Result->text());
         return false;
+    }
+    Result->clear();
     selectRegisterRow(grid_, row);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -33,7 +34,8 @@ void selectRegisterRow(QTableView* grid, int row);
 void onResize(QWidget* widget, std::function<void()> what);
 
 // The search bar under a register grid: a text with "Далее" (find next) and "Назад" (find
-// previous), searching the numbers and texts from the current row on, wrapping around.
+// previous), searching the numbers and texts from the current row on, wrapping around. When
+// no row holds the text, no row stays selected and "Не найдено" stands beside the buttons.
 class SearchBar : public QWidget {
 public:
     SearchBar(QWidget* parent, const char* name, QTableView* grid, Register* reg);
@@ -42,6 +44,7 @@ public:
     bool find(bool forward);
 
     QLineEdit* Text;
+    QLabel* Result;
     QPushButton* Next;
     QPushButton* Previous;
 

@@ -227,7 +227,7 @@ void TFMain::buildAdminPage() {
     QWidget* p = TSAdminDB;
 
     GBPathDB = ui::groupBox(p, "GBPathDB", ui::text("Хранилище данных"));
-    RBDefPathDB = ui::radioButton(GBPathDB, "RBDefPathDB", ui::text("Оновное (по умолчанию)"));
+    RBDefPathDB = ui::radioButton(GBPathDB, "RBDefPathDB", ui::text("Основное (по умолчанию)"));
     RBDefPathDB->setChecked(true);
     RBSetPathDB = ui::radioButton(GBPathDB, "RBSetPathDB", ui::text("Другое (только для чтения)"));
     Label6 = ui::label(GBPathDB, "Label6", ui::text("Папка:"));
