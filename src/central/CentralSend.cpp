@@ -32,6 +32,42 @@ constexpr const char* StoreErd =
 constexpr const char* StoreSite = "INSERT INTO kordan.sites AS s (site) VALUES ($1) "
                                   "ON CONFLICT (site) DO UPDATE SET last_received = now()";
 
+constexpr const char* UniqueViolation = "23505";
+
+// The rows with the site in front, as COPY into the events table itself takes them.
+QByteArray withSite(const QString& site, const QByteArray& events) {
+    const QByteArray name = site.toUtf8();
+    QByteArray prefix;
+    appendCopyField(prefix, name.constData(), name.size());
+    prefix += '\t';
+    QByteArray out;
+    out.reserve(events.size() + (prefix.size() + 1) * (events.count('\n') + 1));
+    for (qsizetype at = 0; at < events.size();) {
+        qsizetype end = events.indexOf('\n', at);
+        end = end < 0 ? events.size() : end + 1;
+        out += prefix;
+        out.append(events.constData() + at, end - at);
+        at = end;
+    }
+    return out;
+}
+
+// New events usually meet no row of theirs on the server: one COPY straight into the table,
+// as fast as COPY gets. Where some were there already (sent again after a failure) the COPY
+// is undone and the rows go through a session table and INSERT ... ON CONFLICT DO NOTHING.
+bool storeEvents(PgConnection& pg, const SendPayload& payload,
+                 const std::vector<QByteArray>& site) {
+    if (!pg.exec("SAVEPOINT direct"))
+        return false;
+    if (pg.copyIn("COPY kordan.events (site, erd, mark, event_date, event_time) FROM STDIN",
+                  withSite(payload.site, payload.events)))
+        return pg.exec("RELEASE SAVEPOINT direct");
+    if (pg.sqlState() != UniqueViolation || !pg.exec("ROLLBACK TO SAVEPOINT direct"))
+        return false;
+    return pg.copyIn("COPY incoming_events FROM STDIN", payload.events) &&
+           pg.exec(StoreEvents, site);
+}
+
 } // namespace
 
 SendResult sendPayload(PgConnection& pg, const SendPayload& payload) {
@@ -42,8 +78,7 @@ SendResult sendPayload(PgConnection& pg, const SendPayload& payload) {
         ok = ok && pg.exec(sql);
     ok = ok && pg.exec("BEGIN");
     if (ok && payload.eventCount > 0)
-        ok = pg.copyIn("COPY incoming_events FROM STDIN", payload.events) &&
-             pg.exec(StoreEvents, site);
+        ok = storeEvents(pg, payload, site);
     if (ok && payload.registerCount > 0)
         ok = pg.copyIn("COPY incoming_registers FROM STDIN", payload.registers) &&
              pg.exec(StoreMarks, site) && pg.exec(StoreErd, site);

@@ -13,8 +13,10 @@ struct SendResult {
     QString error;          // why not (libpq's text)
 };
 
-// COPY into session tables, then INSERT ... ON CONFLICT: an event already there is kept as
-// it is, a register row already there takes the text sent. Never deletes.
+// Events by COPY (straight into the table, or where some are there already through a session
+// table and INSERT ... ON CONFLICT DO NOTHING: an event already there is kept as it is);
+// register rows through a session table, a row already there taking the text sent. Never
+// deletes.
 SendResult sendPayload(PgConnection& pg, const SendPayload& payload);
 
 } // namespace kordan::central

@@ -94,8 +94,10 @@ PgConnection::~PgConnection() {
 bool PgConnection::check(const PgResult& r) {
     if (succeeded(r)) {
         error_.clear();
+        sqlState_.clear();
         return true;
     }
+    sqlState_ = r ? QByteArray(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE)) : QByteArray();
     error_ = r ? QString::fromUtf8(PQresultErrorMessage(r.get())).trimmed() : messageOf(conn_);
     if (error_.isEmpty())
         error_ = messageOf(conn_);

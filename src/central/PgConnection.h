@@ -50,6 +50,8 @@ public:
     bool copyIn(const char* sql, const QByteArray& data);
 
     QString error() const { return error_; }
+    // The SQLSTATE of the last failure ("23505": a unique key already holds the row).
+    QByteArray sqlState() const { return sqlState_; }
     // The connection is no longer usable (the server went away).
     bool broken() const;
     int socket() const;
@@ -61,6 +63,7 @@ private:
 
     pg_conn* conn_;
     QString error_;
+    QByteArray sqlState_;
 };
 
 // A text cell of a result row; an SQL NULL reads as an empty text.
