@@ -179,6 +179,8 @@ QString routeProblem(Database& db, const Route& route) {
             return text(texts::RouteMarkUnknown).arg(mark);
     if (const QString twice = firstTwice(route.erds); !twice.isEmpty())
         return text(texts::RouteErdTwice).arg(twice);
+    if (const QString bad = cp1251::unrepresentable(route.erds.join(QString())); !bad.isEmpty())
+        return text(texts::NotRepresentable).arg(bad);
     if ((route.weekdays & AllWeekdays) == 0)
         return text(texts::RouteNoWeekdays);
     const int start = minuteOfDay(route.shiftStart.trimmed());

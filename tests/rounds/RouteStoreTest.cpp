@@ -143,6 +143,13 @@ TEST(RouteStore, ARouteWithAProblemChangesNothing) {
          u(texts::RouteMarkUnknown).arg("0000000F")},
         {"a quote in a mark", [](Route& r) { r.marks << "'; DROP TABLE routes; --"; },
          u(texts::RouteMarkUnknown).arg("'; DROP TABLE routes; --")},
+        {"an ERD twice",
+         [](Route& r) {
+             r.erds = {"00A1F3", "00A1F3"};
+         },
+         u(texts::RouteErdTwice).arg("00A1F3")},
+        {"an ERD Windows-1251 cannot hold", [](Route& r) { r.erds = {"00A1F☃"}; },
+         u(texts::NotRepresentable).arg("☃")},
         {"no weekday", [](Route& r) { r.weekdays = 0; }, u(texts::RouteNoWeekdays)},
         {"start 7:00", [](Route& r) { r.shiftStart = "7:00"; },
          u(texts::RouteShiftStartBad).arg("7:00")},
