@@ -14,6 +14,7 @@
 #include "sim/MemoryDevice.h"
 #include "sim/VirtualLine.h"
 #include "sim/ds2480b/Ds2480bEmulator.h"
+#include "sim/ds2480b/PtyClock.h"
 #include "store/Cp1251.h"
 #include "store/Database.h"
 #include "store/Register.h"
@@ -155,7 +156,9 @@ void BM_DsdFullDownloadSerial(benchmark::State& state) {
     emulator.setTurnaroundMicros(1000);
     link::PortMap ports;
     ports.setPath(1, emulator.path());
-    link::SerialAdapter lib(ports);
+    link::SerialAdapterOptions options;
+    options.clock = &sim::ptyClock(); // baud changes that a loaded machine cannot outrun
+    link::SerialAdapter lib(ports, options);
     const int32_t h = lib.startSession(1);
     if (h <= 0 || lib.setup(h) != 1) {
         state.SkipWithError("adapter not set up");

@@ -101,6 +101,12 @@ void Ds2480bEmulator::unplugAfterHostBytes(long bytes) {
     model_.atHostByte(bytes, [this] { unplugged_ = true; });
 }
 
+void Ds2480bEmulator::delayReplies(long writes, std::chrono::milliseconds delay) {
+    auto l = lock();
+    delayAtWrite_ = writes;
+    delay_ = delay;
+}
+
 Ds2480bStats Ds2480bEmulator::stats() const {
     auto l = lock();
     return model_.stats();
@@ -162,8 +168,11 @@ void Ds2480bEmulator::run() {
 
 void Ds2480bEmulator::serve(const uint8_t* bytes, size_t n) {
     std::vector<uint8_t> out;
+    std::chrono::milliseconds late{0};
     {
         auto l = lock();
+        if (delayAtWrite_ >= 0 && delayAtWrite_-- == 0)
+            late = delay_;
         if (trace_)
             trace_->frame(link::FrameTrace::Direction::ToAdapter, {bytes, n});
         termios t{};
@@ -176,6 +185,10 @@ void Ds2480bEmulator::serve(const uint8_t* bytes, size_t n) {
             return; // pulled out in the middle: nothing more comes back
         if (trace_ && !out.empty())
             trace_->frame(link::FrameTrace::Direction::FromAdapter, out);
+    }
+    if (late.count() > 0) {
+        std::this_thread::sleep_for(late);
+        delayed_ = true;
     }
     size_t done = 0;
     while (done < out.size() && !stop_) {

@@ -38,13 +38,15 @@ public:
     void waitSent() override;
     Io write(std::span<const uint8_t> bytes, Clock::time_point deadline) override;
     Io read(std::span<uint8_t> out, size_t& got, Clock::time_point deadline) override;
+    Io transfer(std::span<const uint8_t> out, std::span<uint8_t> in, size_t& got,
+                Clock::time_point deadline) override;
 
     const std::string& path() const { return path_; }
 
 private:
     SerialPort(int fd, std::string path, const termios& saved, LinkClock& clock);
-    // Waits for the events: Ok, Timeout, or how the port failed.
-    Io waitFor(short events, Clock::time_point deadline);
+    // Waits for the events: Ok (ready says which came), Timeout, or how the port failed.
+    Io waitFor(short events, Clock::time_point deadline, short* ready = nullptr);
 
     int fd_ = -1;
     std::string path_;
