@@ -25,6 +25,8 @@ int baudOf(speed_t code) {
     return -1; // a rate no adapter speaks: everything arrives garbled
 }
 
+constexpr size_t MaxWrite = 64 * 1024;
+
 } // namespace
 
 Ds2480bEmulator::Ds2480bEmulator(OneWireLine& line) : model_(line) {}
@@ -146,9 +148,21 @@ void Ds2480bEmulator::run() {
         if (fds[1].revents & POLLIN)
             break;
         if (fds[0].revents & POLLIN) {
-            const ssize_t n = ::read(master_, buffer.data(), buffer.size());
+            ssize_t n = ::read(master_, buffer.data(), buffer.size());
             if (n > 0) {
-                serve(buffer.data(), size_t(n));
+                // What the host wrote without waiting for a reply is one write, however the
+                // terminal cut it: take what is there already.
+                size_t have = size_t(n);
+                pollfd more{master_, POLLIN, 0};
+                while (have<MaxWrite&& ::poll(&more, 1, 0)> 0 && (more.revents & POLLIN)) {
+                    buffer.resize(have + 4096);
+                    n = ::read(master_, buffer.data() + have, 4096);
+                    if (n <= 0)
+                        break;
+                    have += size_t(n);
+                }
+                serve(buffer.data(), have);
+                buffer.resize(4096);
                 continue;
             }
         }

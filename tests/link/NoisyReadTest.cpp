@@ -111,5 +111,30 @@ TEST_F(NoisyRead, PagesHandedOutRightBeforeTheNoiseAreConfirmed) {
     EXPECT_TRUE(truePage(7, page));
 }
 
+// Streams: the second pass carries a flipped bit on page 6. The passes disagree, a third pass
+// is read, and page 6 alone is read again page by page.
+TEST_F(NoisyRead, APageOnWhichTheStreamedPassesDisagreeIsReadAgain) {
+    flip({1}, 12 + 2 * 32 + 5, false);
+    memory.expect(4, 10);
+    for (int p = 4; p <= 10; ++p) {
+        Page page{};
+        ASSERT_TRUE(memory.readPage(p, page)) << p;
+        EXPECT_TRUE(truePage(p, page)) << p;
+    }
+    EXPECT_TRUE(memory.check().noiseSeen);
+    EXPECT_EQ(bus.calls(sim::LibraryCall::Block), 3 + 3) << "three passes, three reads of page 6";
+}
+
+// The device is lifted in the middle of the first pass of a stream: the passes disagree, the
+// pages are read page by page from a reader that is empty now, and the reads fail cleanly.
+TEST_F(NoisyRead, ALiftInTheMiddleOfAStreamFailsTheReadsCleanly) {
+    line.liftAfterBytes(12 + 3 * 32 + 10);
+    memory.expect(4, 20);
+    Page page{};
+    EXPECT_FALSE(memory.readPage(4, page));
+    EXPECT_FALSE(memory.readPage(5, page));
+    EXPECT_FALSE(line.lifted().empty());
+}
+
 } // namespace
 } // namespace kordan::dsd
