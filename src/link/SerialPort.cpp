@@ -105,9 +105,11 @@ std::unique_ptr<SerialPort> SerialPort::open(const std::string& path, PortOpenEr
 }
 
 SerialPort::SerialPort(int fd, std::string path, const termios& saved, LinkClock& clock)
-    : fd_(fd), path_(std::move(path)), saved_(saved), clock_(clock) {}
+    : fd_(fd), path_(std::move(path)), saved_(saved), clock_(clock),
+      lowLatency_(std::make_unique<LowLatency>(fd_, path_)) {}
 
 SerialPort::~SerialPort() {
+    lowLatency_.reset();
     tcsetattr(fd_, TCSANOW, &saved_);
     ::close(fd_);
 }

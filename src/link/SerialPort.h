@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/LinkClock.h"
+#include "link/LowLatency.h"
 #include "link/SerialLine.h"
 
 #include <memory>
@@ -53,6 +54,7 @@ private:
     termios saved_{};
     int baud_ = 9600;
     LinkClock& clock_;
+    std::unique_ptr<LowLatency> lowLatency_; // while the port is held
 };
 
 } // namespace kordan::link
