@@ -99,6 +99,8 @@ DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
 
     // The block table: pages 0 to N / 5.
     BlockTableScan table(r.blockCount, o.findErds);
+    if (reader.ok() && r.blockCount != 0)
+        c.memory.expect(0, std::min(lastTablePage(r.blockCount), FirstDataPage - 1));
     for (int p = 0; reader.ok() && r.blockCount != 0 && p <= lastTablePage(r.blockCount); ++p)
         if (reader.read(p, page))
             table.addPage(page);
@@ -111,6 +113,8 @@ DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
     // The data area, up to the end of the last block.
     std::vector<CEventsOfERD>& blocks = table.blocks();
     DataScan data(blocks, o.findMarks);
+    if (reader.ok())
+        c.memory.expect(FirstDataPage, (table.end() - 1) / PageSize);
     for (int p = FirstDataPage; reader.ok() && PageSize * p < table.end() && p < PageCount; ++p)
         if (reader.read(p, page))
             data.addPage(p, page);

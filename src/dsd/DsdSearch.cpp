@@ -8,6 +8,8 @@
 #include "store/NumberText.h"
 #include "store/RegisterUpdate.h"
 
+#include <algorithm>
+
 namespace kordan::dsd {
 
 namespace {
@@ -60,6 +62,7 @@ SearchResult findErds(SearchContext& c) {
     const Search s{text::ErdSearch, text::ErdSearchCaption, text::ErdSearchStep, 0};
     return run(c, s, [&c](int n, QStringList& erds) {
         Page page{};
+        c.memory.expect(0, std::min(lastTablePage(n), FirstDataPage - 1));
         for (int p = 0; n != 0 && p <= lastTablePage(n); ++p) {
             const bool read = c.memory.readPage(p, page);
             c.progress.advance();
@@ -81,6 +84,7 @@ SearchResult findMarks(SearchContext& c) {
                    MarkSearchStart};
     return run(c, s, [&c](int n, QStringList& marks) {
         std::vector<Page> table;
+        c.memory.expect(0, std::min(lastTablePage(n), FirstDataPage - 1));
         for (int p = 0; n != 0 && p <= lastTablePage(n); ++p) {
             Page page{};
             if (!c.memory.readPage(p, page))
@@ -89,6 +93,7 @@ SearchResult findMarks(SearchContext& c) {
         }
         const int end = markScanEnd(table);
         MarkScan scan(end);
+        c.memory.expect(FirstDataPage, (end - 1) / PageSize);
         for (int p = FirstDataPage; n != 0 && PageSize * p < end && p < PageCount; ++p) {
             Page page{};
             const bool read = c.memory.readPage(p, page);
