@@ -354,6 +354,9 @@ protected:
 
 private:
     QString programDir_;
+    // A close asked for while an operation ran; carried out when it has ended.
+    bool closeDeferred_ = false;
+    void closeIfDeferred();
     void buildBottomPanel();
     void buildClockPage();
     void buildDsdPage();
