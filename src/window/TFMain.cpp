@@ -103,6 +103,7 @@ void TFMain::FormCreate() {
         programDir_.isEmpty() ? QCoreApplication::applicationDirPath() : programDir_;
     S.ProgramDir = QDir::cleanPath(dir) + QDir::separator();
     S.ExeDir = dataFolder(dir, userDataFolder()) + QDir::separator();
+    TidyLeftovers();
     S.PortManual = true;
     S.PortIndex = -1;
     S.ClockEpoch = QDateTime(QDate(2010, 1, 1), QTime(0, 0));
