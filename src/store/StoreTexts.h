@@ -89,7 +89,25 @@ inline constexpr const char* LoadMainStore = "Невозможно выполн�
 inline constexpr const char* LoadNotArchive =
     "Невозможно выполнить операцию.\r\nВыбранный файл не является архивом событий: кроме "
     "событий в нем хранятся другие данные. Файл не изменен.";
+inline constexpr const char* LoadOtherColumns =
+    "Невозможно выполнить операцию.\r\nТаблица событий выбранного файла имеет другие "
+    "столбцы, чем у архива событий. Файл не изменен.";
+inline constexpr const char* LoadAlreadyIn =
+    "События этого архива уже есть в хранилище: архив уже был загружен.\r\nФайл не изменен.";
+inline constexpr const char* LoadPartlyIn =
+    "Невозможно выполнить операцию.\r\n%1 из %2 событий архива уже есть в хранилище. Файл "
+    "не изменен.";
+inline constexpr const char* JournalRefused =
+    "Невозможно выполнить операцию.\r\nХранилище или архивный файл открыты другой программой "
+    "в режиме WAL, в нем события нельзя перенести надежно. Закройте другую программу и "
+    "выполните операцию еще раз.\r\n%1";
 inline constexpr const char* Loaded = "События успешно загружены в хранилище из архива.";
+inline constexpr const char* LoadedReadOnly =
+    "События успешно загружены в хранилище из архива.\r\nАрхивный файл доступен только для "
+    "чтения, поэтому он сохранен: %1";
+inline constexpr const char* LoadedArchiveLeft =
+    "События успешно загружены в хранилище из архива, но архивный файл удалить не удалось: "
+    "%1\r\nВ нем больше нет событий, удалите его вручную.";
 inline constexpr const char* ErrorCaption = "Ошибка";
 inline constexpr const char* AttachCaption = "Ошибка [ATTACH]";
 inline constexpr const char* CreateTableCaption = "Ошибка [CREATE TABLE]";

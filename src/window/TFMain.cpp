@@ -5,8 +5,10 @@
 #include "app/Prompt.h"
 #include "app/Settings.h"
 #include "app/VersionInfo.h"
+#include "window/OperationFrame.h"
 #include "window/RichTextLog.h"
 #include "window/TFAbout.h"
+#include "window/TFWait.h"
 #include "window/Widgets.h"
 #include "window/Windows.h"
 #include "window/link/TFPort.h"
@@ -82,11 +84,18 @@ TFMain::TFMain(ProgramState& state, Prompt& prompt_, const QString& programDir, 
     connectDsdPage();
     connectReports();
     PanelClock->installEventFilter(this);
+    // Queued: the handler whose operation ended finishes before the window closes.
+    RunningOperation::setEndedHook([this] {
+        if (closeDeferred_)
+            QMetaObject::invokeMethod(this, &TFMain::closeIfDeferred, Qt::QueuedConnection);
+    });
 
     FormCreate();
 }
 
-TFMain::~TFMain() = default;
+TFMain::~TFMain() {
+    RunningOperation::setEndedHook({});
+}
 
 void TFMain::FormCreate() {
     S.Db.reset();
@@ -95,6 +104,7 @@ void TFMain::FormCreate() {
         programDir_.isEmpty() ? QCoreApplication::applicationDirPath() : programDir_;
     S.ProgramDir = QDir::cleanPath(dir) + QDir::separator();
     S.ExeDir = dataFolder(dir, userDataFolder()) + QDir::separator();
+    TidyLeftovers();
     S.PortManual = true;
     S.PortIndex = -1;
     S.ClockEpoch = QDateTime(QDate(2010, 1, 1), QTime(0, 0));
@@ -284,9 +294,24 @@ bool TFMain::eventFilter(QObject* watched, QEvent* e) {
     return QMainWindow::eventFilter(watched, e);
 }
 
+// An operation lets window events run while it works, and a close from the window manager is
+// one of them: the store and the session it works with must not go away under it.
 void TFMain::closeEvent(QCloseEvent* e) {
+    if (RunningOperation::count() > 0) {
+        e->ignore();
+        if (!closeDeferred_ && FWait)
+            FWait->closePending();
+        closeDeferred_ = true;
+        return;
+    }
+    closeDeferred_ = false;
     FormClose();
     e->accept();
+}
+
+void TFMain::closeIfDeferred() {
+    if (closeDeferred_ && RunningOperation::count() == 0)
+        close();
 }
 
 } // namespace kordan

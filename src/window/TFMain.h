@@ -236,6 +236,11 @@ public:
     std::function<QString(QFileDialog*)> ExecFileDialog;
     // The present moment for the query's last three days and the archive names; tests fix it.
     std::function<QDateTime()> StoreClock;
+    // At start-up, before the store opens: the files that a crash left half made (archives of
+    // an unload, DSD images) are named or removed.
+    void TidyLeftovers();
+    // Removes a loaded archive file; true when it is gone. Unset: QFile::remove.
+    std::function<bool(const QString&)> RemoveArchive;
 
     // Administration (RBSetPathDBClick above)
     void RBDefPathDBClick();
@@ -356,6 +361,9 @@ protected:
 
 private:
     QString programDir_;
+    // A close asked for while an operation ran; carried out when it has ended.
+    bool closeDeferred_ = false;
+    void closeIfDeferred();
     void buildBottomPanel();
     void buildClockPage();
     void buildDsdPage();
