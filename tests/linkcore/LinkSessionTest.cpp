@@ -88,6 +88,7 @@ TEST_F(Link, SessionStartResults) {
     test::TempDir dir;
     dir.write("kordan.ini", "[Ports]\nCOM3=/dev/serial/by-id/usb-FTDI-if00\n");
     state.ExeDir = dir.path() + "/";
+    bus.force(sim::LibraryCall::StartSession, errc::PortAccessDenied);
     EXPECT_EQ(startSession(&calls, state).text,
               "Нет доступа к /dev/serial/by-id/usb-FTDI-if00: нужна группа dialout");
 
