@@ -259,16 +259,35 @@ void TFMain::BInfoClick() {
 }
 
 void TFMain::BHelpClick() {
-    // The desktop's opener shows the guide in the browser. Without the guide, the opener or a
-    // browser nothing is shown and nothing is said.
+    // The desktop's opener shows the guide in the browser. When it cannot start, or ends with
+    // a failure (no browser), one box tells where the start page is. Without the guide
+    // nothing is shown.
     const QString page = guideStartPage(S.ProgramDir);
     if (page.isEmpty())
         return;
-    const QString opener = QStringLiteral("xdg-open");
-    if (StartDetached)
-        StartDetached(opener, {page});
-    else
-        QProcess::startDetached(opener, {page});
+    auto* opener = new QProcess(this);
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    auto failed = [this, page] {
+        prompt.information(ui::text("Браузер не открылся. Начальная страница руководства "
+                                    "пользователя:\n\n") +
+                               page + ui::text("\n\nОткройте этот файл в браузере."),
+                           ui::text("Справка"));
+    };
+    connect(opener, &QProcess::finished, this,
+            [opener, failed](int code, QProcess::ExitStatus status) {
+                opener->deleteLater();
+                if (status != QProcess::NormalExit || code != 0)
+                    failed();
+            });
+    connect(opener, &QProcess::errorOccurred, this, [opener, failed](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return;
+        opener->deleteLater();
+        failed();
+    });
+    opener->start(GuideOpener, {page});
 }
 
 bool TFMain::event(QEvent* e) {

@@ -66,9 +66,9 @@ public:
     // Bottom panel
     void BInfoClick();
     void BHelpClick();
-    // Starts a program detached, with an argument list and no shell; tests record the call.
-    // Unset: QProcess::startDetached.
-    std::function<bool(const QString& program, const QStringList& args)> StartDetached;
+    // The desktop's opener that shows the guide's start page in the browser (no shell);
+    // tests give another program.
+    QString GuideOpener = QStringLiteral("xdg-open");
 
     // Clock faces
     void DrawClock(PaintBox* Box, const QDateTime& Time);
