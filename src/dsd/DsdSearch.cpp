@@ -46,6 +46,8 @@ template <typename Collect> SearchResult run(SearchContext& c, const Search& s, 
     r.errors = u.errors;
     c.log.append(text::counts(r.found, r.added, r.errors),
                  r.errors > 0 ? LogColour::Red : LogColour::Blue);
+    if (!u.error.isEmpty())
+        c.log.errorLine(logtext::StoreFailed + u.error);
     c.log.finalLine(r.errors > 0 ? logtext::EndedWithError : logtext::Succeeded);
     return r;
 }

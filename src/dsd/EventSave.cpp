@@ -28,6 +28,7 @@ BlockSaved saveBlock(store::Database& db, store::Statement& insert, const CEvent
     store::Transaction tx(db);
     if (!tx.begun()) {
         saved.result = tx.beginResult();
+        saved.error = db.errorText();
         return saved;
     }
     Period period;
@@ -40,6 +41,7 @@ BlockSaved saveBlock(store::Database& db, store::Statement& insert, const CEvent
             rc = insert.step();
         if (rc != SQLITE_DONE) {
             saved.result = rc == SQLITE_ROW ? SQLITE_MISUSE : rc;
+            saved.error = db.errorText();
             insert.reset();
             tx.rollback();
             return saved;
@@ -51,6 +53,8 @@ BlockSaved saveBlock(store::Database& db, store::Statement& insert, const CEvent
     saved.committed = saved.result == SQLITE_OK;
     if (saved.committed)
         saved.period = period;
+    else
+        saved.error = db.errorText();
     return saved;
 }
 

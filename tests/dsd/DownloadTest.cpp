@@ -152,7 +152,9 @@ TEST_F(Download, AFailedInsertRollsItsBlockBackAndTheOthersAreStored) {
     const DownloadResult r = run();
     EXPECT_EQ(log.texts()[6], u("\tСохранено событий : 3"));
     EXPECT_EQ(log.valueColour(6), LogColour::Red);
-    EXPECT_EQ(log.texts()[10],
+    EXPECT_EQ(log.texts()[7], u("\tОшибка хранилища данных: read-only")); // the trigger's words
+    EXPECT_EQ(log.valueColour(7), LogColour::Red);
+    EXPECT_EQ(log.texts()[11],
               u("Очистка памяти УСД : Отменено из-за ошибок на предыдущих итерациях"));
     EXPECT_EQ(log.texts().last(), u("Операция завершена с ошибкой"));
     EXPECT_EQ(store.events().size(), 3);

@@ -64,6 +64,8 @@ void TFMain::BRead1996Click() {
     dsd::DownloadResult r;
     {
         DsdOperation op(*this);
+        if (!StoreWritable(*LogDSD, dsd::text::Download))
+            return;
         dsd::DeviceDsdMemory memory = DsdMemory();
         dsd::DownloadContext c{
             memory,         S.DeviceRom,
@@ -109,6 +111,8 @@ void TFMain::BFindERDDSDClick() {
     if (!DsdReady())
         return;
     DsdOperation op(*this);
+    if (!StoreWritable(*LogDSD, dsd::text::ErdSearch))
+        return;
     dsd::DeviceDsdMemory memory = DsdMemory();
     dsd::SearchContext c{memory, *S.Db, *ErdRegister, *LogDSD, waitWindow()};
     dsd::findErds(c);
@@ -118,6 +122,8 @@ void TFMain::BFindMarksClick() {
     if (!DsdReady())
         return;
     DsdOperation op(*this);
+    if (!StoreWritable(*LogDSD, dsd::text::MarkSearch))
+        return;
     dsd::DeviceDsdMemory memory = DsdMemory();
     dsd::SearchContext c{memory, *S.Db, *MarksRegister, *LogDSD, waitWindow()};
     dsd::findMarks(c);
