@@ -104,6 +104,27 @@ void saveBlocks(DownloadContext& c, std::vector<CEventsOfERD>& blocks, DownloadR
         storeFailureLine(c, cause);
 }
 
+// After a faultless download every event is stored, whatever becomes of the clearing.
+void reportClearing(DownloadContext& c, Clearing clearing, DownloadResult& r) {
+    r.cleared = clearing == Clearing::Done;
+    switch (clearing) {
+    case Clearing::Done:
+        c.log.append(logtext::Done, LogColour::Blue);
+        c.log.finalLine(logtext::Succeeded);
+        break;
+    case Clearing::NotStarted:
+        c.log.append(logtext::Failed, LogColour::Red);
+        c.log.errorLine(text::AllEventsStored + text::NotCleared);
+        c.log.finalLine(text::StoredNotCleared);
+        break;
+    case Clearing::Unfinished:
+        c.log.append(text::ClearingUnfinished, LogColour::Red);
+        c.log.errorLine(text::AllEventsStored + text::FinishClearing);
+        c.log.finalLine(text::StoredClearingUnfinished);
+        break;
+    }
+}
+
 } // namespace
 
 DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
@@ -186,16 +207,16 @@ DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
         return r;
     }
     c.progress.setStep(text::ClearingStep);
-    c.progress.setMaximum(ServicePages);
+    c.progress.setMaximum(ClearingSteps);
     c.progress.setPosition(0);
     if (!r.faultless) {
         c.log.append(text::ClearingCancelled, LogColour::Red);
         c.log.finalLine(logtext::EndedWithError);
         return r;
     }
-    r.cleared = clearDsd(c.memory, c.progress);
-    c.log.append(r.cleared ? logtext::Done : logtext::Failed, colourOf(!r.cleared));
-    c.log.finalLine(r.cleared ? logtext::Succeeded : logtext::EndedWithError);
+    Page page0{};
+    std::copy_n(reader.image().begin(), PageSize, page0.begin());
+    reportClearing(c, clearDsd(c.memory, c.progress, &page0), r);
     return r;
 }
 

@@ -1,5 +1,6 @@
 #include "DsdFixture.h"
 #include "devices/DeviceTime.h"
+#include "dsd/DsdClear.h"
 #include "dsd/DsdDownload.h"
 #include "dsd/EventDecode.h"
 #include "support/QtPrinters.h"
@@ -104,7 +105,7 @@ TEST_F(Download, FaultlessWithEveryOptionReportsStoresRegistersAndClears) {
     EXPECT_EQ(kept.mid(128, 64), original.mid(128, 64));     // the data pages 4 and 5
     EXPECT_EQ(kept.mid(192), QByteArray(8192 - 192, char(0xFF)));
     EXPECT_EQ(progress.steps.last(), u("Очистка памяти УСД"));
-    EXPECT_EQ(progress.position, 4);
+    EXPECT_EQ(progress.position, ClearingSteps);
 }
 
 TEST_F(Download, SameDsdTwiceGivesTheSameReportAndNoNewRowsAndKeepsBothImages) {

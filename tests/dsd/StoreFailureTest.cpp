@@ -1,7 +1,6 @@
 // A store that refuses the download's writes as a machine does: locked by another program,
 // full, not writable. The log names the cause in red, nothing is cleared.
 #include "DsdFixture.h"
-#include "devices/DeviceTime.h"
 #include "dsd/DsdDownload.h"
 #include "dsd/DsdSearch.h"
 #include "store/StoreOpen.h"
@@ -23,21 +22,6 @@ QString u(const char* s) {
 }
 
 const QDateTime Now(QDate(2026, 12, 12), QTime(8, 30, 15));
-
-uint32_t at(int day, int hour, int minute) {
-    return uint32_t(
-        devices::wallClockSeconds(Epoch, QDateTime(QDate(2026, 12, day), QTime(hour, minute))));
-}
-
-// One ERD's block of four events, two of them mark touches.
-DsdImage oneBlock() {
-    DsdImage img;
-    img.setCount(1);
-    const int end = img.words(128, {ev(at(9, 8, 0), 6), 0x00000A01, ev(at(9, 8, 30), 6), 0x00000A02,
-                                    ev(at(9, 9, 0), 1), ev(at(9, 9, 5), 2)});
-    img.block(0, 0x00C0DE, 128, end);
-    return img;
-}
 
 // A second connection to the store file, as another program opens it.
 struct OtherProgram {
@@ -108,7 +92,7 @@ TEST(StoreFailure, TheDownloadNamesTheCauseInRedAndClearsNothing) {
         DsdStore store;
         std::unique_ptr<OtherProgram> other;
         const std::shared_ptr<store::Database> db = f.arrange(store, other, faults);
-        DsdImage img = oneBlock();
+        DsdImage img = oneErdBlock();
         ImageMemory memory(img);
         RecordingLog log;
         RecordingProgress progress;
@@ -145,7 +129,7 @@ TEST(StoreFailure, TheSearchesNameTheCause) {
     DsdStore store;
     faults.setReadOnly(store.path(), true);
     auto db = store::Database::open(store.path(), store::Database::Access::ReadWriteCreate).db;
-    DsdImage img = oneBlock();
+    DsdImage img = oneErdBlock();
     ImageMemory memory(img);
     RecordingLog log;
     RecordingProgress progress;
@@ -167,7 +151,7 @@ TEST(StoreFailure, AStoreLockedForAMomentIsWaitedFor) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         other.exec("COMMIT;");
     });
-    DsdImage img = oneBlock();
+    DsdImage img = oneErdBlock();
     ImageMemory memory(img);
     RecordingLog log;
     RecordingProgress progress;

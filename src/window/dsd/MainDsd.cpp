@@ -92,19 +92,16 @@ bool TFMain::ClearDS1996() {
     if (Lib == nullptr)
         return false;
     dsd::DeviceDsdMemory memory = DsdMemory();
-    return dsd::clearDsd(memory, waitWindow());
+    return dsd::clearDsd(memory, waitWindow()) == dsd::Clearing::Done;
 }
 
 void TFMain::BClear1996Click() {
     if (Lib == nullptr)
         return;
     DsdOperation op(*this);
-    LogDSD->title(dsd::text::Clearing);
-    LogDSD->line(dsd::text::ClearingMemoryLine);
-    waitWindow().start(dsd::text::ClearingCaption, dsd::text::ClearingDsdStep, 4);
-    const bool ok = ClearDS1996();
-    LogDSD->append(ok ? logtext::Done : logtext::Failed, ok ? LogColour::Blue : LogColour::Red);
-    LogDSD->finalLine(ok ? logtext::Succeeded : logtext::EndedWithError);
+    waitWindow().start(dsd::text::ClearingCaption, dsd::text::ClearingDsdStep, dsd::ClearingSteps);
+    dsd::DeviceDsdMemory memory = DsdMemory();
+    dsd::clearCommand(memory, *LogDSD, waitWindow());
 }
 
 void TFMain::BFindERDDSDClick() {
