@@ -210,6 +210,9 @@ public:
     bool StoreWritable(OperationLog& log, const QString& title);
     store::StoreLack StoreLack{};
     QString StoreLackCause; // what the store lacks, in the words of the operation logs
+    // The connection a retry replaced, kept open until the store is closed: an operation that
+    // lets events run (a query) may still be using it when the retry timer fires.
+    std::shared_ptr<store::Database> RetiredDb;
     QTimer* TmrStore = nullptr;
 
     // Registers. The register update is store::updateRegister on MarksRegister/ErdRegister;

@@ -155,6 +155,8 @@ bool TFMain::RetryStore(int busyWaitMs) {
         const store::StoreLack before = StoreLack;
         const store::OpenOutcome o =
             store::recoverStore(S.Db, StoreLack, path, *MarksRegister, *ErdRegister, busyWaitMs);
+        if (o.db != S.Db)
+            RetiredDb = S.Db;
         if (before == store::StoreLack::Registers && o.lack != store::StoreLack::Registers)
             takeOutcome(*this, o, path); // the registers were read: show the store anew
         else {
@@ -180,6 +182,7 @@ void TFMain::CloseBase() {
     if (S.Db && !S.Db->readOnly())
         S.Db->exec("VACUUM;"); // the result does not matter
     S.Db.reset();
+    RetiredDb.reset();
     S.MainStoreOpen = false;
     S.OtherStoreOpen = false;
 }
