@@ -50,6 +50,8 @@ template <typename Collect> SearchResult run(SearchContext& c, const Search& s, 
     c.log.append(text::counts(r.found, r.added, r.errors),
                  r.errors > 0 ? LogColour::Red : LogColour::Blue);
     r.countHeld = tableHolds(n);
+    if (!u.error.isEmpty())
+        c.log.errorLine(logtext::StoreFailed + u.error);
     if (!r.countHeld)
         c.log.errorLine(text::CountTooLarge);
     c.log.finalLine(r.errors > 0 || !r.countHeld ? logtext::EndedWithError : logtext::Succeeded);

@@ -35,6 +35,7 @@ namespace dsd {
 class DeviceDsdMemory;
 }
 
+class OperationLog;
 class PaintBox;
 class Prompt;
 class RichTextLog;
@@ -44,6 +45,7 @@ class EventTable;
 class Register;
 class SearchBar;
 enum class RegisterKind;
+enum class StoreLack;
 struct RegisterUpdateResult;
 } // namespace store
 
@@ -198,6 +200,20 @@ public:
     // ---- Event store: the marks, ERD, events and administration pages ----
     // Opening and closing (OpenBase, CloseBase above)
     void ClearGrid();
+    // A store opened in a lesser state (its registers unread because another program held it
+    // locked, or read-only because its file could not be written) is made whole as soon as
+    // the cause is gone: by TmrStore every few seconds, and before each operation that
+    // writes. busyWaitMs: how long to wait for a lock. True when nothing is lacking.
+    bool RetryStore(int busyWaitMs = 0);
+    // Before an operation that writes the store: true when it may; otherwise the cause is
+    // in the log under title, and the operation is not run.
+    bool StoreWritable(OperationLog& log, const QString& title);
+    store::StoreLack StoreLack{};
+    QString StoreLackCause; // what the store lacks, in the words of the operation logs
+    // The connection a retry replaced, kept open until the store is closed: an operation that
+    // lets events run (a query) may still be using it when the retry timer fires.
+    std::shared_ptr<store::Database> RetiredDb;
+    QTimer* TmrStore = nullptr;
 
     // Registers. The register update is store::updateRegister on MarksRegister/ErdRegister;
     // the grids, the ERD list and the register buttons follow the registers by themselves.
