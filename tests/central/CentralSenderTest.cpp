@@ -7,6 +7,7 @@
 #include "central/CentralTexts.h"
 #include "central/Outbox.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace {
@@ -232,6 +233,28 @@ TEST(CentralTlsTest, SendsOverTlsWithSslmodeRequire) {
     // The server takes no connection without TLS.
     s.connection = tls.tcpConnection("guard", "guard") + " sslmode=disable passfile=" + pass;
     EXPECT_FALSE(PgConnection::open(connectParams(s).params).connection);
+}
+
+TEST(CentralSenderOffTest, AStoreWithoutACentralStoreIsNeverTouched) {
+    test::LocalSite site("alone");
+    site.addEvents(10);
+    site.close();
+    QFile file(site.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    {
+        auto opened = store::Database::open(site.path(), store::Database::Access::ReadWriteCreate);
+        CentralSender sender(CentralSettings{});
+        sender.attach(opened.db);
+        sender.wake();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sender.state().phase, Phase::Off);
+        EXPECT_TRUE(stateText(sender.state()).isEmpty());
+        EXPECT_FALSE(Outbox::present(*opened.db));
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 } // namespace
