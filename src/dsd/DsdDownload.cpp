@@ -78,6 +78,7 @@ void saveBlocks(DownloadContext& c, std::vector<CEventsOfERD>& blocks, DownloadR
     c.db.exec("PRAGMA synchronous=FULL;");
     store::Statement insert(c.db, InsertEvent);
     QStringList causes;
+    bool undated = false;
     for (const CEventsOfERD& block : blocks) {
         BlockSaved saved;
         if (insert.prepared()) {
@@ -95,12 +96,12 @@ void saveBlocks(DownloadContext& c, std::vector<CEventsOfERD>& blocks, DownloadR
                 break;
             continue;
         }
-        anyFailed = anyFailed || saved.undated > 0;
+        undated = undated || saved.undated > 0;
         r.eventsSaved += saved.saved;
         r.period.widen(saved.period);
         c.progress.advance(int(block.Events.size()));
     }
-    c.log.append(QString::number(r.eventsSaved), colourOf(!causes.isEmpty()));
+    c.log.append(QString::number(r.eventsSaved), colourOf(!causes.isEmpty() || undated));
     for (const QString& cause : causes)
         storeFailureLine(c, cause);
 }
