@@ -173,8 +173,9 @@ void CentralSender::onReply(quint64 generation, const CourierReply& reply) {
     state_.message.clear();
     state_.phase = SenderState::Phase::Sending;
     state_.unreadable += ahead ? ahead->unreadable : 0;
+    // Counting what waits walks every waiting row: between batches it is worked out instead.
+    state_.waiting = qMax<qint64>(0, state_.waiting - batch.payload.eventCount - batch.unreadable);
     if (ahead) {
-        refreshCounts();
         publish();
         send(std::move(*ahead));
         return;

@@ -27,7 +27,7 @@ struct CourierReply;
 struct SenderPolicy {
     int firstPauseMs = 5000;     // the pause after the first failure; doubled after each one
     int longestPauseMs = 300000; // up to this
-    int batchEvents = 50000;     // events per transaction
+    int batchEvents = 20000;     // events per transaction
 };
 
 struct SenderState {
