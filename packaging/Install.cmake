@@ -53,12 +53,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KORDAN_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KORDAN_HOMEPAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "service program of an iButton guard-tour system")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Kordan downloads the events of guard rounds from data collection devices (DS1996)
-over a serial 1-Wire adapter (DS2480B) into a local SQLite store, keeps the
-registers of electronic marks and event registering devices, sets SynchroClocks
-(DS1994, DS1904) from the computer's clock, lists the events as a day-by-hour
-table, prints and exports it (PDF, .xls, .rtf, .html) and archives old events.
-The interface is in Russian.
+    "Kordan downloads the events of guard rounds from data collection devices
+(DS1996) over a serial 1-Wire adapter (DS2480B) into a local SQLite store,
+keeps the registers of electronic marks and event registering devices, sets
+SynchroClocks (DS1994, DS1904) from the computer's clock, lists the events as
+a day-by-hour table, prints and exports it (PDF, .xls, .rtf, .html) and
+archives old events. The interface is in Russian.
 
 The package also holds the reader simulator kordan-sim and a demonstration
 (kordan --demo) that shows the program at work without hardware.")
