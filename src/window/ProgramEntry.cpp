@@ -171,6 +171,18 @@ int runProgram(int argc, char** argv) {
                 prompt.error(ui::text("Не удалось создать файл трассировки ") + opts.trace,
                              ui::text("Ошибка"));
         }
+        options.overdrive = link::overdriveAllowedInFile(state.ExeDir + SettingsFileName);
+        link::SerialAdapter adapter(link::PortMap::fromFile(state.ExeDir + SettingsFileName),
+                                    options);
+        link::TracingLibrary traced(adapter, trace);
+        FMain->Lib = options.trace ? static_cast<link::OneWireLibrary*>(&traced) : &adapter;
+        FMain->UsePortMap = [&adapter](const link::PortMap& map) {
+            adapter.setPortMap(map);
+        };
+        // For trials without the hardware: serial ports are looked for in a folder laid out
+        // like the system's sys/ and dev/.
+        if (const QByteArray root = qgetenv("KORDAN_SYSTEM_ROOT"); !root.isEmpty())
+            FMain->SystemRoot = QString::fromLocal8Bit(root);
         FMain->show();
         // The simulator a moment after the program: its window opens over the program's,
         // where a newcomer sees it. The program finds the reader at its next poll tick.

@@ -96,7 +96,7 @@ program=""
 
 # The demonstration: the simulator and the program on it, with a data folder of its own.
 XDG_DATA_HOME="$scratch/trainee" XDG_RUNTIME_DIR="$scratch/runtime" QT_QPA_PLATFORM=offscreen \
-    "$root/bin/kordan" --demo >"$scratch/demo.log" 2>&1 &
+    "$root/bin/kordan" --demo --trace "$scratch/demo.trace" >"$scratch/demo.log" 2>&1 &
 program=$!
 demo="$scratch/trainee/kordan/demo"
 for _ in $(seq 300); do
@@ -109,6 +109,15 @@ grep -q '^ready ' "$demo/demo-reader.log" 2>/dev/null || fail "the demo's simula
 grep -qx "COM16=$demo/reader" "$demo/kordan.ini" || fail "COM16 does not lead to the simulator"
 [ -e "$demo/reader" ] || fail "no link to the simulator's adapter"
 [ ! -e "$scratch/trainee/kordan/kordan.dbs" ] || fail "the demo opened the real store"
+# The program's poll finds the simulator's adapter: a session on COM16 and the adapter set up.
+for _ in $(seq 100); do
+    grep -q '^[0-9.]* call setup [0-9]* = 1$' "$scratch/demo.trace" 2>/dev/null && break
+    sleep 0.1
+done
+grep -q '^[0-9.]* call startSession 16 = [1-9]' "$scratch/demo.trace" ||
+    fail "the demo's program opened no session on the simulator's port"
+grep -q '^[0-9.]* call setup [0-9]* = 1$' "$scratch/demo.trace" ||
+    fail "the demo's program did not set the simulator's adapter up"
 simulator=""
 for child in /proc/[0-9]*; do
     if [ "$(cat "$child/comm" 2>/dev/null)" = kordan-sim ] &&
