@@ -29,8 +29,9 @@ if [ "$demo" != 1 ]; then
 fi
 
 # The program first, the simulator a moment later: its window opens over the program's, where
-# a newcomer sees it. The program finds the reader at its next poll tick.
-"$bin/kordan" &
+# a newcomer sees it. The program finds the reader at its next poll tick. It runs in the demo
+# folder, where its file dialogs open first: the routes file is at hand on the tab "Обходы".
+(cd "$top/demo" && exec "$bin/kordan") &
 program=$!
 sleep 1.5
 log="$bin/demo-reader.log"
@@ -43,4 +44,5 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 echo "Demo: the reader simulator is at $link (COM16); put devices on it in its window."
+echo "Demo routes: $top/demo/routes.json (tab \"Обходы\", \"Загрузить маршруты...\")."
 wait "$program"

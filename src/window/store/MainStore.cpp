@@ -6,6 +6,7 @@
 #include "store/StoreOpen.h"
 #include "store/StoreTexts.h"
 #include "window/TFMain.h"
+#include "window/rounds/RoundsPage.h"
 #include "window/Widgets.h"
 #include "window/store/EventGrid.h"
 #include "window/store/RegisterGrid.h"
@@ -101,6 +102,7 @@ bool TFMain::OpenBase(bool mainStore) {
             RBSelectPeriodClick();
         }
     }
+    roundsPage_->storeChanged();
     return result;
 }
 
@@ -110,6 +112,7 @@ void TFMain::CloseBase() {
     S.Db.reset();
     S.MainStoreOpen = false;
     S.OtherStoreOpen = false;
+    roundsPage_->storeChanged();
 }
 
 void TFMain::ClearGrid() {
