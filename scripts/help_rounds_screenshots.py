@@ -73,13 +73,17 @@ class RoundsGuide(h.Guide):
             self.edit_row("Электронные метки", number, place)
 
         self.tab("Обходы")
-        h.click(h.find(self.app, "push button", "Загрузить маршруты...", need_enabled=True))
+        h.click(h.find(self.app, "push button", "Загрузить...", need_enabled=True))
         dialog = h.find(self.app, "dialog", "Выберите файл маршрутов")
         time.sleep(0.5)
         h.run("xdotool", "type", "--delay", "20", self.routes)
         h.run("xdotool", "key", "Return")
         print("load box:", self.close_box())
         h.shoot(self.window, os.path.join(self.out, "rounds-routes.png"))
+        h.click(h.find(self.app, "push button", "Изменить", need_enabled=True))
+        route = h.find(self.app, "dialog", "Маршрут")
+        h.shoot(h.window_id("Маршрут"), os.path.join(self.out, "rounds-route.png"))
+        h.click(h.find(route, "push button", "Отмена"))
 
         # The report part is a tab of the page.
         h.click(h.find(self.app, "page tab", "Отчет по обходам"))

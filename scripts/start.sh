@@ -44,5 +44,5 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 echo "Demo: the reader simulator is at $link (COM16); put devices on it in its window."
-echo "Demo routes: $top/demo/routes.json (tab \"Обходы\", \"Загрузить маршруты...\")."
+echo "Demo routes: $top/demo/routes.json (tab \"Обходы\", \"Загрузить...\")."
 wait "$program"

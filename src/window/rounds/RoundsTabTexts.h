@@ -22,8 +22,8 @@ inline constexpr const char* EditRoute = "Изменить";
 inline constexpr const char* EditRouteHint = "Изменить выбранный маршрут";
 inline constexpr const char* DeleteRoute = "Удалить";
 inline constexpr const char* DeleteRouteHint = "Удалить выбранный маршрут";
-inline constexpr const char* LoadRoutes = "Загрузить маршруты...";
-inline constexpr const char* LoadRoutesHint = "Добавить маршруты из файла JSON";
+inline constexpr const char* LoadRoutes = "Загрузить...";
+inline constexpr const char* LoadRoutesHint = "Загрузить маршруты из файла JSON";
 inline constexpr const char* ReadOnlyNote =
     "Хранилище открыто только для чтения: маршруты можно просматривать, но не изменять.";
 inline constexpr const char* NoStoreNote = "Хранилище не открыто.";
