@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -263,6 +264,30 @@ TEST_F(RoundsWindowTest, RoutesAreAddedEditedAndDeletedThroughTheRouteWindow) {
     EXPECT_TRUE(storedRoutes().empty());
     EXPECT_EQ(child<QTableWidget>("ASGRoutes")->rowCount(), 0);
     EXPECT_FALSE(del->isEnabled());
+}
+
+// Enter saves, as in the register's edit window, and never presses a button that moves marks.
+TEST_F(RoundsWindowTest, EnterInTheRouteWindowSaves) {
+    auto seen = std::make_shared<QStringList>();
+    QTimer::singleShot(0, [seen] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        typeRoute(d, u("Утро"), "06:00", "08:00", 60);
+        addMark(d, "Склад");
+        QTest::keyClick(in<QLineEdit>(d, "ERouteName"), Qt::Key_Return);
+        auto* marks = in<QListWidget>(d, "LBRouteMarks");
+        for (int i = 0; i < marks->count(); ++i)
+            *seen << marks->item(i)->text();
+        if (d->isVisible())
+            in<QToolButton>(d, "BRouteCancel")->click();
+    });
+    child<QToolButton>("BAddRoute")->click();
+    EXPECT_EQ(*seen, QStringList({u("Склад (0000A1B3)")}));
+    EXPECT_TRUE(takeBoxes().empty());
+    const std::vector<store::Route> routes = storedRoutes();
+    ASSERT_EQ(routes.size(), 1u);
+    EXPECT_EQ(routes[0].name, u("Утро"));
+    EXPECT_EQ(routes[0].marks, QStringList({"0000A1B3"}));
 }
 
 TEST_F(RoundsWindowTest, RoutesLoadFromAFileAndRefusedOnesAreNamed) {

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,6 +44,7 @@ QListWidget* list(QWidget* parent, const char* name, const QString& caption) {
 QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
     ui::name(b, name, caption);
+    b->setAutoDefault(false); // Enter saves the route rather than moving a mark
     return b;
 }
 
@@ -234,6 +236,14 @@ void RouteDialog::saveClick() {
         return;
     }
     prompt_.error(problem, ui::text(t::RoutesBoxCaption));
+}
+
+void RouteDialog::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        save_->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void RouteDialog::addMarks() {

@@ -41,6 +41,10 @@ public:
     // Checks and stores the route: a problem for the user, or empty when it was saved.
     std::function<QString(const store::Route&)> Save;
 
+protected:
+    // Enter saves, as in the register's edit window.
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     void saveClick();
     void addMarks();
