@@ -7,13 +7,16 @@ dir="$top/build"
 flags=()
 if [ "${1:-}" = "--sanitize" ]; then
     dir="$top/build-asan"
-    flags+=(-DKORDAN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+    # Only what the tests need: the benchmarks are measured in the normal build.
+    flags+=(-DKORDAN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DKORDAN_BENCH=OFF)
 else
     flags+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 fi
 # A compiler cache, where one is installed, makes rebuilds in other checkouts cheap.
+# It may serve files built with the precompiled headers only when told so.
 if command -v ccache >/dev/null 2>&1; then
-    flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    launcher="env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache"
+    flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DCMAKE_C_COMPILER_LAUNCHER="$launcher")
 fi
 cmake -S "$top" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)"

@@ -2,20 +2,24 @@
 // scratch folder, against psql's COPY of the same rows into the same empty table, both in
 // one run: the program may take at most 1.5 times as long. Each side starts from an empty
 // events table; the program's time includes reading the local store and marking what the
-// server confirmed.
+// server confirmed. The longest gap between the ticks of a 10 ms timer running beside the
+// sender (whose reading and marking run on the window's thread) is reported as well.
 #include "PgCluster.h"
 #include "central/CentralSchema.h"
 #include "central/CentralSend.h"
+#include "central/CentralSender.h"
 #include "central/CentralSettings.h"
 #include "central/Outbox.h"
 #include "central/PgConnection.h"
 #include "store/Database.h"
 #include "store/StoreOpen.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -24,7 +28,6 @@ namespace {
 using namespace kordan;
 
 constexpr int Events = 1000000;
-constexpr int Batch = 100000;
 
 // 1 000 000 events over about two years: 200 ERDs, 2 000 marks.
 void fillStore(store::Database& db) {
@@ -75,7 +78,7 @@ void BM_CentralSendMillion(benchmark::State& state) {
                 f.write("bench\t" + line + '\n');
     }
 
-    double psqlSeconds = 0, programSeconds = 0;
+    double psqlSeconds = 0, programSeconds = 0, longestTickGap = 0;
     for (auto _ : state) {
         cluster.psql("bench", "TRUNCATE kordan.events; CHECKPOINT");
         QElapsedTimer t;
@@ -95,19 +98,25 @@ void BM_CentralSendMillion(benchmark::State& state) {
         cluster.psql("bench", "TRUNCATE kordan.events; CHECKPOINT");
         opened.db->exec("DELETE FROM central_sent;");
         t.restart();
-        int sent = 0;
-        while (true) {
-            central::OutboxRead read = central::Outbox::next(*opened.db, "bench", "b", Batch);
-            if (!read.ok || read.batch.empty())
-                break;
-            if (!central::sendPayload(*pg, read.batch.payload).committed ||
-                !central::Outbox::confirm(*opened.db, read.batch, QDateTime::currentDateTimeUtc()))
-                break;
-            sent += read.batch.payload.eventCount;
-        }
+        // The sender as the window runs it, with a timer ticking every 10 ms beside it the
+        // way the presence poll does: the longest gap between ticks is what the window felt.
+        central::CentralSender sender(settings);
+        QTimer tick;
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestTickGap = std::max(longestTickGap, sinceTick.nsecsElapsed() / 1e6);
+            sinceTick.restart();
+        });
+        tick.start(10);
+        sender.attach(opened.db);
+        while (sender.state().phase != central::SenderState::Phase::Idle &&
+               sender.state().phase != central::SenderState::Phase::Refused &&
+               sender.state().phase != central::SenderState::Phase::Waiting)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const qint64 left = sender.state().waiting;
         programSeconds = t.nsecsElapsed() / 1e9;
-        if (sent != Events ||
-            cluster.psql("bench", "SELECT count(*) FROM kordan.events") != "1000000") {
+        if (left != 0 || cluster.psql("bench", "SELECT count(*) FROM kordan.events") != "1000000") {
             state.SkipWithError("the program did not send every event");
             return;
         }
@@ -117,6 +126,7 @@ void BM_CentralSendMillion(benchmark::State& state) {
     state.counters["psql_copy_ms"] = psqlSeconds * 1000;
     state.counters["program_ms"] = programSeconds * 1000;
     state.counters["ratio"] = programSeconds / psqlSeconds;
+    state.counters["tick_gap_max_ms"] = longestTickGap;
 }
 
 BENCHMARK(BM_CentralSendMillion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -3,6 +3,7 @@
 //    same INSERT OR IGNORE statements with ready texts in SQLite alone, in the same run;
 //  - the whole download through the serial driver and the DS2480B emulator, modeled with 1 ms
 //    of host turnaround, against the 1-Wire bus time of the same transactions.
+#include "DsdBenchImage.h"
 #include "app/OperationLog.h"
 #include "app/Progress.h"
 #include "dsd/BlockScan.h"
@@ -14,6 +15,7 @@
 #include "sim/MemoryDevice.h"
 #include "sim/VirtualLine.h"
 #include "sim/ds2480b/Ds2480bEmulator.h"
+#include "sim/ds2480b/PtyClock.h"
 #include "store/Cp1251.h"
 #include "store/Database.h"
 #include "store/Register.h"
@@ -33,33 +35,10 @@ constexpr int WordsPerBlock = 126; // 16 x 126 = 2016, the whole data area
 const QDateTime Epoch(QDate(2010, 1, 1), QTime(0, 0));
 const QDateTime Now(QDate(2026, 12, 12), QTime(8, 0));
 
-class NoLog : public OperationLog {
-public:
-    void clear() override {}
-    void title(const QString&) override {}
-    void line(const QString&) override {}
-    void errorLine(const QString&) override {}
-    void append(const QString&, LogColour, int) override {}
-    int lineCount() const override { return 0; }
-};
+using bench::NoLog;
 
-// A full DSD: 16 ERDs' blocks back to back over the data area, events a minute apart.
 std::vector<uint8_t> fullImage() {
-    std::vector<uint8_t> m(8192, 0);
-    auto put = [&m](int at, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            m[size_t(at + i)] = uint8_t(v >> (8 * i));
-    };
-    int a = dsd::DataStart;
-    for (int k = 0; k < Blocks; ++k) {
-        const int start = a;
-        for (int e = 0; e < WordsPerBlock; ++e, a += 4)
-            put(a, uint32_t(536000000 + 60 * (k * WordsPerBlock + e)) << 3 | 1u, 4);
-        put(dsd::entryAddress(k), uint32_t(0xA100 + k), 3);
-        put(dsd::entryAddress(k) + 3, dsd::encodeDescriptor(start, a), 3);
-    }
-    m[dsd::BlockCountOffset] = Blocks;
-    return m;
+    return bench::dsdImage(Blocks, WordsPerBlock);
 }
 
 std::vector<dsd::CEventsOfERD> blocksOf(const std::vector<uint8_t>& m) {
@@ -155,7 +134,9 @@ void BM_DsdFullDownloadSerial(benchmark::State& state) {
     emulator.setTurnaroundMicros(1000);
     link::PortMap ports;
     ports.setPath(1, emulator.path());
-    link::SerialAdapter lib(ports);
+    link::SerialAdapterOptions options;
+    options.clock = &sim::ptyClock(); // baud changes that a loaded machine cannot outrun
+    link::SerialAdapter lib(ports, options);
     const int32_t h = lib.startSession(1);
     if (h <= 0 || lib.setup(h) != 1) {
         state.SkipWithError("adapter not set up");

@@ -8,6 +8,7 @@
 #include "sim/MemoryDevice.h"
 #include "sim/VirtualLine.h"
 #include "sim/ds2480b/Ds2480bEmulator.h"
+#include "sim/ds2480b/PtyClock.h"
 
 #include <algorithm>
 #include <array>
@@ -25,7 +26,9 @@ constexpr int Pages = 256;
 bool readAllPages(sim::Ds2480bEmulator& emulator, const link::PortMap& ports,
                   const link::SerialAdapterOptions& options, sim::DS1996& dsd,
                   sim::Ds2480bStats& stats) {
-    link::SerialAdapter lib(ports, options);
+    link::SerialAdapterOptions paced = options;
+    paced.clock = &sim::ptyClock(); // baud changes that a loaded machine cannot outrun
+    link::SerialAdapter lib(ports, paced);
     const int32_t h = lib.startSession(1);
     // As the poll does at its next tick, a set-up that failed is tried once more.
     if (h <= 0 || (lib.setup(h) != 1 && lib.setup(h) != 1))
@@ -97,6 +100,8 @@ void readWholeDsd(benchmark::State& state, int baud, int lineLimit, bool idealBu
     link::SerialAdapterOptions options;
     options.baud = baud;
     options.overdrive = false; // standard speed: see BM_SerialReadDsdOverdrive
+    options.clock = &sim::ptyClock();
+    options.detectBudget = std::chrono::milliseconds(1500); // for the longer pauses
     link::SerialAdapter lib(ports, options);
     const int32_t h = lib.startSession(1);
     // As the poll does at its next tick, a set-up that failed is tried once more.

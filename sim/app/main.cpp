@@ -107,20 +107,24 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // Without a window for scripts, and for the usage and the version, which need no display.
     bool window = true;
     for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--no-window")
-            window = false;
+        for (const char* quiet : {"--no-window", "--help", "-h", "--help-all", "--version", "-v"})
+            if (std::string(argv[i]) == quiet)
+                window = false;
     std::unique_ptr<QCoreApplication> app;
     if (window)
         app = std::make_unique<QApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName("kordan-sim");
+    QCoreApplication::setApplicationVersion(KORDAN_VERSION);
 
     QCommandLineParser args;
     args.setApplicationDescription("1-Wire reader simulator");
     args.addHelpOption();
+    args.addVersionOption();
     args.addOption({"scenario", "Scenario file (JSON).", "FILE"});
     args.addOption({"link", "Link to create to the adapter's terminal.", "PATH"});
     args.addOption({"place", "Device to put on the reader at start.", "ID"});

@@ -25,6 +25,8 @@ int baudOf(speed_t code) {
     return -1; // a rate no adapter speaks: everything arrives garbled
 }
 
+constexpr size_t MaxWrite = 64 * 1024;
+
 } // namespace
 
 Ds2480bEmulator::Ds2480bEmulator(OneWireLine& line) : model_(line) {}
@@ -101,6 +103,12 @@ void Ds2480bEmulator::unplugAfterHostBytes(long bytes) {
     model_.atHostByte(bytes, [this] { unplugged_ = true; });
 }
 
+void Ds2480bEmulator::delayReplies(long writes, std::chrono::milliseconds delay) {
+    auto l = lock();
+    delayAtWrite_ = writes;
+    delay_ = delay;
+}
+
 Ds2480bStats Ds2480bEmulator::stats() const {
     auto l = lock();
     return model_.stats();
@@ -140,9 +148,21 @@ void Ds2480bEmulator::run() {
         if (fds[1].revents & POLLIN)
             break;
         if (fds[0].revents & POLLIN) {
-            const ssize_t n = ::read(master_, buffer.data(), buffer.size());
+            ssize_t n = ::read(master_, buffer.data(), buffer.size());
             if (n > 0) {
-                serve(buffer.data(), size_t(n));
+                // What the host wrote without waiting for a reply is one write, however the
+                // terminal cut it: take what is there already.
+                size_t have = size_t(n);
+                pollfd more{master_, POLLIN, 0};
+                while (have<MaxWrite&& ::poll(&more, 1, 0)> 0 && (more.revents & POLLIN)) {
+                    buffer.resize(have + 4096);
+                    n = ::read(master_, buffer.data() + have, 4096);
+                    if (n <= 0)
+                        break;
+                    have += size_t(n);
+                }
+                serve(buffer.data(), have);
+                buffer.resize(4096);
                 continue;
             }
         }
@@ -162,8 +182,11 @@ void Ds2480bEmulator::run() {
 
 void Ds2480bEmulator::serve(const uint8_t* bytes, size_t n) {
     std::vector<uint8_t> out;
+    std::chrono::milliseconds late{0};
     {
         auto l = lock();
+        if (delayAtWrite_ >= 0 && delayAtWrite_-- == 0)
+            late = delay_;
         if (trace_)
             trace_->frame(link::FrameTrace::Direction::ToAdapter, {bytes, n});
         termios t{};
@@ -176,6 +199,10 @@ void Ds2480bEmulator::serve(const uint8_t* bytes, size_t n) {
             return; // pulled out in the middle: nothing more comes back
         if (trace_ && !out.empty())
             trace_->frame(link::FrameTrace::Direction::FromAdapter, out);
+    }
+    if (late.count() > 0) {
+        std::this_thread::sleep_for(late);
+        delayed_ = true;
     }
     size_t done = 0;
     while (done < out.size() && !stop_) {

@@ -5,6 +5,7 @@
 #include "sim/ds2480b/Ds2480bModel.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -44,6 +45,10 @@ public:
     // emulator stops. unplugAfterHostBytes() does it in the middle of a host write.
     void unplug();
     void unplugAfterHostBytes(long bytes);
+    // The replies to host write number `writes` from now (0: the next one) leave `delay` late,
+    // as from a loaded host or a USB converter's latency spike.
+    void delayReplies(long writes, std::chrono::milliseconds delay);
+    bool repliesDelayed() const { return delayed_; }
     // Every frame from and to the host goes there, with its time (null: none).
     void setTrace(link::FrameTrace* trace);
 
@@ -70,6 +75,9 @@ private:
     int wake_[2] = {-1, -1};
     std::string path_;
     link::FrameTrace* trace_ = nullptr;
+    long delayAtWrite_ = -1;
+    std::atomic<bool> delayed_{false};
+    std::chrono::milliseconds delay_{0};
 };
 
 } // namespace kordan::sim

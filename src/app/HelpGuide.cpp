@@ -5,14 +5,18 @@
 
 namespace kordan {
 
-QString guideStartPage(const QString& programDir) {
+QString shippedFile(const QString& programDir, const QString& relative) {
     const QDir dir(programDir);
-    for (const char* place : {"help/index.html", "../share/kordan/help/index.html"}) {
-        const QFileInfo page(dir.filePath(QString::fromLatin1(place)));
-        if (page.isFile())
-            return QDir::cleanPath(page.absoluteFilePath());
+    for (const QString& place : {relative, QStringLiteral("../share/kordan/") + relative}) {
+        const QFileInfo file(dir.filePath(place));
+        if (file.isFile())
+            return QDir::cleanPath(file.absoluteFilePath());
     }
     return {};
+}
+
+QString guideStartPage(const QString& programDir) {
+    return shippedFile(programDir, QStringLiteral("help/index.html"));
 }
 
 } // namespace kordan

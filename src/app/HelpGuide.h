@@ -9,4 +9,8 @@ namespace kordan {
 // absolute path; empty when neither place holds it. programDir is the program's folder.
 QString guideStartPage(const QString& programDir);
 
+// A file shipped with the program, by its path relative to the program's folder (build
+// folder) or to share/kordan of an installed copy; empty when neither place holds it.
+QString shippedFile(const QString& programDir, const QString& relative);
+
 } // namespace kordan

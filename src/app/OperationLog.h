@@ -34,6 +34,8 @@ inline const QString OptionOff = QStringLiteral("Опция не выбрана"
 inline const QString Succeeded = QStringLiteral("Операция успешно завершена");
 inline const QString EndedWithError = QStringLiteral("Операция завершена с ошибкой");
 inline const QString Interrupted = QStringLiteral("Операция прервана");
+// Followed by the cause the store gave (store::failureCause).
+inline const QString StoreFailed = QStringLiteral("Ошибка хранилища данных: ");
 } // namespace logtext
 
 } // namespace kordan

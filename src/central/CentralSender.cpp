@@ -47,6 +47,7 @@ CentralSender::~CentralSender() {
 void CentralSender::attach(std::shared_ptr<store::Database> db) {
     ++generation_;
     inFlight_.reset();
+    ahead_.reset();
     again_ = false;
     retry_.stop();
     pauseMs_ = 0;
@@ -126,14 +127,28 @@ void CentralSender::round() {
         QTimer::singleShot(0, this, &CentralSender::round);
         return;
     }
-    inFlight_ = std::move(read.batch);
     if (state_.phase != SenderState::Phase::Waiting) {
         state_.phase = SenderState::Phase::Sending;
         publish();
     }
+    send(std::move(read.batch));
+}
+
+void CentralSender::send(OutboxBatch batch) {
+    inFlight_ = std::move(batch);
     const quint64 generation = generation_;
     courier_->send(inFlight_->payload, this,
                    [this, generation](const CourierReply& reply) { onReply(generation, reply); });
+    // The next batch is read while this one travels, in a step of its own.
+    QTimer::singleShot(0, this, &CentralSender::readAhead);
+}
+
+void CentralSender::readAhead() {
+    if (!db_ || !inFlight_ || ahead_)
+        return;
+    OutboxRead read = Outbox::next(*db_, site_, target_, policy_.batchEvents, inFlight_->lastRowid);
+    if (read.ok && read.batch.lastRowid != read.batch.fromRowid)
+        ahead_ = std::move(read.batch);
 }
 
 void CentralSender::onReply(quint64 generation, const CourierReply& reply) {
@@ -141,6 +156,8 @@ void CentralSender::onReply(quint64 generation, const CourierReply& reply) {
         return;
     OutboxBatch batch = std::move(*inFlight_);
     inFlight_.reset();
+    std::optional<OutboxBatch> ahead = std::move(ahead_);
+    ahead_.reset();
     if (!reply.ok) {
         fail(reply.refused ? SenderState::Phase::Refused : SenderState::Phase::Waiting,
              reply.message);
@@ -155,6 +172,14 @@ void CentralSender::onReply(quint64 generation, const CourierReply& reply) {
     }
     state_.message.clear();
     state_.phase = SenderState::Phase::Sending;
+    state_.unreadable += ahead ? ahead->unreadable : 0;
+    // Counting what waits walks every waiting row: between batches it is worked out instead.
+    state_.waiting = qMax<qint64>(0, state_.waiting - batch.payload.eventCount - batch.unreadable);
+    if (ahead) {
+        publish();
+        send(std::move(*ahead));
+        return;
+    }
     // Let the window's events run between batches.
     QTimer::singleShot(0, this, &CentralSender::round);
 }

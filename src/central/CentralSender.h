@@ -27,7 +27,7 @@ struct CourierReply;
 struct SenderPolicy {
     int firstPauseMs = 5000;     // the pause after the first failure; doubled after each one
     int longestPauseMs = 300000; // up to this
-    int batchEvents = 50000;     // events per transaction
+    int batchEvents = 20000;     // events per transaction
 };
 
 struct SenderState {
@@ -75,6 +75,8 @@ signals:
 
 private:
     void round();
+    void send(OutboxBatch batch);
+    void readAhead();
     void onReply(quint64 generation, const CourierReply& reply);
     void refreshCounts();
     void fail(SenderState::Phase phase, const QString& message);
@@ -88,8 +90,9 @@ private:
     std::unique_ptr<Courier> courier_;
     std::unique_ptr<Courier> checker_;
     std::optional<OutboxBatch> inFlight_;
-    quint64 generation_ = 0; // bumped on attach: replies for another store are dropped
-    bool again_ = false;     // woken while a batch was on its way
+    std::optional<OutboxBatch> ahead_; // the next batch, read while inFlight_ travels
+    quint64 generation_ = 0;           // bumped on attach: replies for another store are dropped
+    bool again_ = false;               // woken while a batch was on its way
     int pauseMs_ = 0;
     QTimer retry_;
     SenderState state_;

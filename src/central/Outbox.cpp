@@ -230,8 +230,8 @@ OutboxState Outbox::state(store::Database& db, const QString& site, const QStrin
     return s;
 }
 
-OutboxRead Outbox::next(store::Database& db, const QString& site, const QString& target,
-                        int limit) {
+OutboxRead Outbox::next(store::Database& db, const QString& site, const QString& target, int limit,
+                        qint64 after) {
     OutboxRead out;
     OutboxBatch& b = out.batch;
     b.payload.site = site;
@@ -243,10 +243,10 @@ OutboxRead Outbox::next(store::Database& db, const QString& site, const QString&
         out.error = errorOf(db);
         return out;
     }
-    b.fromRowid = b.lastRowid = mark.rowid;
+    b.fromRowid = b.lastRowid = after >= 0 ? after : mark.rowid;
     Query events(db, "SELECT rowid, event_erd, event_mark, event_date, event_time FROM events "
                      "WHERE rowid > ?1 ORDER BY rowid LIMIT ?2;");
-    events.bind(1, mark.rowid);
+    events.bind(1, b.fromRowid);
     events.bind(2, qint64(limit));
     QByteArray& data = b.payload.events;
     int rc;

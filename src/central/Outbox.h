@@ -84,8 +84,10 @@ public:
     static OutboxState state(store::Database& db, const QString& site, const QString& target);
 
     // The next events after the mark (at most limit) and every register row not yet sent.
+    // after, when not negative, reads on after that rowid instead (the batch after one still
+    // on its way; it can be confirmed only once that one was).
     static OutboxRead next(store::Database& db, const QString& site, const QString& target,
-                           int limit);
+                           int limit, qint64 after = -1);
 
     // Remembers a batch the server's COMMIT confirmed. Nothing moves when the mark changed
     // meanwhile (everything is being sent again). False, with the library's text, on failure.

@@ -185,7 +185,12 @@ int rowsOf(const PgResult& r) {
 }
 
 void appendCopyField(QByteArray& line, const char* value, qsizetype size) {
-    for (qsizetype i = 0; i < size; ++i) {
+    qsizetype plain = 0;
+    while (plain < size && value[plain] != '\\' && value[plain] != '\t' && value[plain] != '\n' &&
+           value[plain] != '\r')
+        ++plain;
+    line.append(value, plain);
+    for (qsizetype i = plain; i < size; ++i) {
         const char c = value[i];
         switch (c) {
         case '\\':

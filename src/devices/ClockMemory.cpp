@@ -72,6 +72,8 @@ ErdSearchResult findErdNumbers(const Device& d, int n, const ErdRegisterUpdate& 
     const auto& c = result.counts;
     log.append(clocktext::searchOutcome(c.found, c.added, c.errors),
                c.errors > 0 ? LogColour::Red : LogColour::Blue, line);
+    if (!c.error.isEmpty())
+        log.errorLine(logtext::StoreFailed + c.error);
     return result;
 }
 

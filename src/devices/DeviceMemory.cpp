@@ -1,6 +1,7 @@
 #include "devices/DeviceMemory.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace kordan::devices {
 
@@ -157,27 +158,108 @@ bool writePageAttempt(const Device& d, uint8_t ta1, uint8_t ta2, std::span<const
     return exchange(d, copy, speed) == CopyScratchpadFrame && (copy[i] & 0xF0) == 0;
 }
 
+// The Match ROM, the ROM, Read Memory and the address: what the master writes of a
+// read-memory frame.
+constexpr size_t ReadMemoryHead = 12;
+
+using Read = ReadOutcome;
+
+// One read-memory frame of any length exchanged. Written bits come back as the line carried
+// them, so a written byte that did not come back as sent is a bit flipped on the line, at any
+// speed.
+Read readFrame(const Device& d, std::span<uint8_t> frame, Speed& speed) {
+    std::array<uint8_t, ReadMemoryHead> head{};
+    std::copy_n(frame.begin(), ReadMemoryHead, head.begin());
+    speed.reset();
+    if (d.lib.block(d.session, frame.data(), int16_t(frame.size())) != int(frame.size()))
+        return Read::LinkFailed;
+    return std::equal(head.begin(), head.end(), frame.begin()) ? Read::Good : Read::Garbled;
+}
+
+Read readOnce(const Device& d, uint8_t ta1, uint8_t ta2,
+              std::array<uint8_t, ReadMemoryFrame>& frame, Speed& speed) {
+    buildReadMemory(frame, d, ta1, ta2);
+    return readFrame(d, frame, speed);
+}
+
+// Inside an operation, after a failed attempt, a wait for the link when it fell out of step
+// (nothing when it did not); once the link could not be brought back, the remaining attempts
+// fail at once as before.
+class LinkWait {
+public:
+    explicit LinkWait(const Device& d) : d_(d), may_(d.waitForLink) {}
+    void forLink() {
+        if (may_)
+            may_ = d_.lib.recoverLink(d_.session);
+    }
+
+private:
+    const Device& d_;
+    bool may_;
+};
+
 } // namespace
 
 bool readPage(const Device& d, uint8_t ta1, uint8_t ta2,
-              std::array<uint8_t, ReadMemoryFrame>& buffer) {
-    std::array<uint8_t, ReadMemoryFrame> second{};
-    Speed speed(d, d.overdrive);
+              std::array<uint8_t, ReadMemoryFrame>& buffer, ReadCheck& check) {
+    std::array<uint8_t, ReadMemoryFrame> other{};
+    Speed speed(d, d.overdrive && !check.overdriveFailed);
+    LinkWait wait(d);
+    std::span<const uint8_t> data(buffer.data() + ReadMemoryHead, PageSize);
     for (int attempt = 0; attempt < Attempts; ++attempt) {
-        buildReadMemory(buffer, d, ta1, ta2);
-        buildReadMemory(second, d, ta1, ta2);
-        exchange(d, buffer, speed);
-        std::span<const uint8_t> data(buffer.data() + 12, PageSize);
-        if (exchange(d, second, speed) == ReadMemoryFrame &&
-            std::equal(data.begin(), data.end(), second.begin() + 12) && !allEqual(data, 0xFF))
+        Read r = readOnce(d, ta1, ta2, buffer, speed);
+        bool agree = r == Read::Good;
+        for (int k = 1; agree && k < check.agreeing(); ++k) {
+            r = readOnce(d, ta1, ta2, other, speed);
+            agree = r == Read::Good &&
+                    std::equal(data.begin(), data.end(), other.begin() + ReadMemoryHead);
+            if (r == Read::Good && !agree)
+                r = Read::Garbled;
+        }
+        if (agree && !allEqual(data, 0xFF))
             return true;
-        // A failure at overdrive is not counted: standard speed gets every attempt.
+        if (r == Read::Garbled)
+            check.noiseSeen = true;
+        // A failure at overdrive is not counted: standard speed gets every attempt. A line
+        // that garbles overdrive reads is read at standard speed for the rest of the operation.
         if (speed.overdrive()) {
+            check.overdriveFailed = check.overdriveFailed || r == Read::Garbled;
             speed.giveUp();
             --attempt;
         }
+        wait.forLink();
     }
     return false;
+}
+
+bool readPage(const Device& d, uint8_t ta1, uint8_t ta2,
+              std::array<uint8_t, ReadMemoryFrame>& buffer) {
+    ReadCheck check;
+    return readPage(d, ta1, ta2, buffer, check);
+}
+
+ReadOutcome readStream(const Device& d, uint16_t address, std::span<uint8_t> data,
+                       ReadCheck& check) {
+    std::vector<uint8_t> frame(ReadMemoryHead + data.size(), uint8_t(0xFF));
+    frame[0] = MatchRom;
+    std::copy(d.rom.begin(), d.rom.end(), frame.begin() + 1);
+    frame[9] = ReadMemory;
+    frame[10] = uint8_t(address);
+    frame[11] = uint8_t(address >> 8);
+    Speed speed(d, d.overdrive && !check.overdriveFailed);
+    const Read r = readFrame(d, frame, speed);
+    if (r == Read::Garbled) {
+        check.noiseSeen = true;
+        check.overdriveFailed = check.overdriveFailed || speed.overdrive();
+    }
+    std::copy(frame.begin() + long(ReadMemoryHead), frame.end(), data.begin());
+    return r;
+}
+
+bool readPageOnce(const Device& d, uint8_t ta1, uint8_t ta2,
+                  std::array<uint8_t, ReadMemoryFrame>& buffer, const ReadCheck& check) {
+    Speed speed(d, d.overdrive && !check.overdriveFailed);
+    return readOnce(d, ta1, ta2, buffer, speed) == Read::Good;
 }
 
 bool writePage(const Device& d, uint8_t ta1, uint8_t ta2, std::span<const uint8_t> data) {
@@ -185,6 +267,7 @@ bool writePage(const Device& d, uint8_t ta1, uint8_t ta2, std::span<const uint8_
     if (data.empty() || (ta1 & 0x1F) + data.size() > size_t(PageSize))
         return false;
     Speed speed(d, d.overdrive);
+    LinkWait wait(d);
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         if (writePageAttempt(d, ta1, ta2, data, speed))
             return true;
@@ -192,6 +275,7 @@ bool writePage(const Device& d, uint8_t ta1, uint8_t ta2, std::span<const uint8_
             speed.giveUp();
             --attempt;
         }
+        wait.forLink();
     }
     return false;
 }

@@ -45,14 +45,48 @@ struct Device {
     // Page reads and writes of a DS1996 may run at overdrive when the adapter offers it;
     // whatever fails there is done again at standard speed.
     bool overdrive = true;
+    // Inside an operation (a download, a clearing) a transaction that failed on the link
+    // waits, once per attempt and bounded by the adapter's detection, for the link to be back
+    // before the next attempt; the presence poll, which must stay short, does not wait.
+    bool waitForLink = false;
 };
 
-// Reads the 32 bytes from TA2:TA1 on. Each attempt reads them twice (into buffer and into
-// a private frame) and succeeds when both reads agree and the bytes are not all 0xFF
-// (what an absent device gives). On success buffer is the read-memory frame as exchanged.
-// The frame is the same at either speed.
+// What the page reads of one operation have learnt about the line. Once a read disagreed
+// with another or a written byte (ROM, command, address) did not come back as sent, the line
+// flips bits now and then: two reads may then carry the same flipped bit, so a page is taken
+// only when three reads agree.
+struct ReadCheck {
+    bool noiseSeen = false;
+    bool overdriveFailed = false; // the rest of the operation runs at standard speed
+    int agreeing() const { return noiseSeen ? 3 : 2; }
+};
+
+// Reads the 32 bytes from TA2:TA1 on. Each attempt reads them check.agreeing() times (into
+// buffer and into private frames) and succeeds when every read came back whole with the
+// written bytes as sent, all reads agree and the bytes are not all 0xFF (what an absent device
+// gives). On success buffer is the read-memory frame as exchanged. The frame is the same at
+// either speed. Without a check of its own, the read learns only for itself.
+bool readPage(const Device& d, uint8_t ta1, uint8_t ta2,
+              std::array<uint8_t, ReadMemoryFrame>& buffer, ReadCheck& check);
 bool readPage(const Device& d, uint8_t ta1, uint8_t ta2,
               std::array<uint8_t, ReadMemoryFrame>& buffer);
+// How one read came back.
+enum class ReadOutcome {
+    Good,       // whole, every written byte back as sent
+    Garbled,    // whole, but a written byte came back changed (a bit flipped on the line)
+    LinkFailed, // the exchange did not come back whole
+};
+
+// Reads data.size() bytes from address on with one Read Memory command (the device goes on
+// past the ends of pages) in one transaction, without attempts. A garbled read is noted in
+// check (at overdrive, the rest of the operation runs at standard speed).
+ReadOutcome readStream(const Device& d, uint16_t address, std::span<uint8_t> data,
+                       ReadCheck& check);
+
+// One read of the page without attempts or comparison: true when it came back whole with the
+// written bytes as sent.
+bool readPageOnce(const Device& d, uint8_t ta1, uint8_t ta2,
+                  std::array<uint8_t, ReadMemoryFrame>& buffer, const ReadCheck& check);
 
 // Writes data (1 to 32 bytes, not past the end of the target's page) through the
 // scratchpad: write, read back and compare address and data, copy with the E/S byte read

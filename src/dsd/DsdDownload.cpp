@@ -9,6 +9,7 @@
 #include "dsd/DsdTexts.h"
 #include "store/Database.h"
 #include "store/RegisterUpdate.h"
+#include "store/StoreFailure.h"
 
 #include <algorithm>
 
@@ -45,7 +46,13 @@ LogColour colourOf(bool failed) {
     return failed ? LogColour::Red : LogColour::Blue;
 }
 
-// Runs the register update and appends its counts; true when it had no error.
+// A red line with the cause of a store failure.
+void storeFailureLine(DownloadContext& c, const QString& cause) {
+    c.log.errorLine(u'\t' + logtext::StoreFailed + cause);
+}
+
+// Runs the register update and appends its counts, and the store's cause of its errors;
+// true when it had no error.
 bool updateRegister(DownloadContext& c, store::Register& reg, const QStringList& candidates,
                     bool on, int& dbResult) {
     if (!on) {
@@ -56,33 +63,68 @@ bool updateRegister(DownloadContext& c, store::Register& reg, const QStringList&
     if (r.added + r.errors > 0)
         dbResult = r.lastResult;
     c.log.append(text::counts(r.found, r.added, r.errors), colourOf(r.errors > 0));
+    if (!r.error.isEmpty())
+        storeFailureLine(c, r.error);
     return r.errors == 0;
 }
 
+// Stores the blocks, one transaction each. A block the store refuses is left out and the
+// next one is tried, unless the store as a whole failed (locked, full, not writable): then
+// the rest would only fail the same way, after waiting for the lock each time.
 void saveBlocks(DownloadContext& c, std::vector<CEventsOfERD>& blocks, DownloadResult& r) {
     c.progress.setStep(text::Saving);
     c.progress.setMaximum(std::max(1, r.eventsRead));
     c.progress.setPosition(0);
     c.db.exec("PRAGMA synchronous=FULL;");
     store::Statement insert(c.db, InsertEvent);
-    bool anyFailed = false;
+    QStringList causes;
+    bool undated = false;
     for (const CEventsOfERD& block : blocks) {
         BlockSaved saved;
-        if (insert.prepared())
+        if (insert.prepared()) {
             saved = saveBlock(c.db, insert, block, c.epoch, c.now);
-        else
+        } else {
             saved.result = insert.prepareResult();
+            saved.error = c.db.errorText();
+        }
         r.dbResult = saved.result;
         if (!saved.committed) {
-            anyFailed = true;
+            const QString cause = store::failureCause(saved.result, saved.error);
+            if (!causes.contains(cause))
+                causes.push_back(cause);
+            if (store::isStoreWide(saved.result))
+                break;
             continue;
         }
-        anyFailed = anyFailed || saved.undated > 0;
+        undated = undated || saved.undated > 0;
         r.eventsSaved += saved.saved;
         r.period.widen(saved.period);
         c.progress.advance(int(block.Events.size()));
     }
-    c.log.append(QString::number(r.eventsSaved), colourOf(anyFailed));
+    c.log.append(QString::number(r.eventsSaved), colourOf(!causes.isEmpty() || undated));
+    for (const QString& cause : causes)
+        storeFailureLine(c, cause);
+}
+
+// After a faultless download every event is stored, whatever becomes of the clearing.
+void reportClearing(DownloadContext& c, Clearing clearing, DownloadResult& r) {
+    r.cleared = clearing == Clearing::Done;
+    switch (clearing) {
+    case Clearing::Done:
+        c.log.append(logtext::Done, LogColour::Blue);
+        c.log.finalLine(logtext::Succeeded);
+        break;
+    case Clearing::NotStarted:
+        c.log.append(logtext::Failed, LogColour::Red);
+        c.log.errorLine(text::AllEventsStored + text::NotCleared);
+        c.log.finalLine(text::StoredNotCleared);
+        break;
+    case Clearing::Unfinished:
+        c.log.append(text::ClearingUnfinished, LogColour::Red);
+        c.log.errorLine(text::AllEventsStored + text::FinishClearing);
+        c.log.finalLine(text::StoredClearingUnfinished);
+        break;
+    }
 }
 
 } // namespace
@@ -99,6 +141,8 @@ DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
 
     // The block table: pages 0 to N / 5.
     BlockTableScan table(r.blockCount, o.findErds);
+    if (reader.ok() && r.blockCount != 0)
+        c.memory.expect(0, std::min(lastTablePage(r.blockCount), FirstDataPage - 1));
     for (int p = 0; reader.ok() && r.blockCount != 0 && p <= lastTablePage(r.blockCount); ++p)
         if (reader.read(p, page))
             table.addPage(page);
@@ -111,6 +155,8 @@ DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
     // The data area, up to the end of the last block.
     std::vector<CEventsOfERD>& blocks = table.blocks();
     DataScan data(blocks, o.findMarks);
+    if (reader.ok())
+        c.memory.expect(FirstDataPage, (table.end() - 1) / PageSize);
     for (int p = FirstDataPage; reader.ok() && PageSize * p < table.end() && p < PageCount; ++p)
         if (reader.read(p, page))
             data.addPage(p, page);
@@ -170,16 +216,16 @@ DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
         return r;
     }
     c.progress.setStep(text::ClearingStep);
-    c.progress.setMaximum(ServicePages);
+    c.progress.setMaximum(ClearingSteps);
     c.progress.setPosition(0);
     if (!r.faultless) {
         c.log.append(text::ClearingCancelled, LogColour::Red);
         c.log.finalLine(logtext::EndedWithError);
         return r;
     }
-    r.cleared = clearDsd(c.memory, c.progress);
-    c.log.append(r.cleared ? logtext::Done : logtext::Failed, colourOf(!r.cleared));
-    c.log.finalLine(r.cleared ? logtext::Succeeded : logtext::EndedWithError);
+    Page page0{};
+    std::copy_n(reader.image().begin(), PageSize, page0.begin());
+    reportClearing(c, clearDsd(c.memory, c.progress, &page0), r);
     return r;
 }
 

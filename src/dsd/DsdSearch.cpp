@@ -8,6 +8,8 @@
 #include "store/NumberText.h"
 #include "store/RegisterUpdate.h"
 
+#include <algorithm>
+
 namespace kordan::dsd {
 
 namespace {
@@ -48,6 +50,8 @@ template <typename Collect> SearchResult run(SearchContext& c, const Search& s, 
     c.log.append(text::counts(r.found, r.added, r.errors),
                  r.errors > 0 ? LogColour::Red : LogColour::Blue);
     r.countHeld = tableHolds(n);
+    if (!u.error.isEmpty())
+        c.log.errorLine(logtext::StoreFailed + u.error);
     if (!r.countHeld)
         c.log.errorLine(text::CountTooLarge);
     c.log.finalLine(r.errors > 0 || !r.countHeld ? logtext::EndedWithError : logtext::Succeeded);
@@ -60,6 +64,7 @@ SearchResult findErds(SearchContext& c) {
     const Search s{text::ErdSearch, text::ErdSearchCaption, text::ErdSearchStep, 0};
     return run(c, s, [&c](int n, QStringList& erds) {
         Page page{};
+        c.memory.expect(0, std::min(lastTablePage(n), FirstDataPage - 1));
         for (int p = 0; n != 0 && p <= lastTablePage(n); ++p) {
             const bool read = c.memory.readPage(p, page);
             c.progress.advance();
@@ -81,6 +86,7 @@ SearchResult findMarks(SearchContext& c) {
                    MarkSearchStart};
     return run(c, s, [&c](int n, QStringList& marks) {
         std::vector<Page> table;
+        c.memory.expect(0, std::min(lastTablePage(n), FirstDataPage - 1));
         for (int p = 0; n != 0 && p <= lastTablePage(n); ++p) {
             Page page{};
             if (!c.memory.readPage(p, page))
@@ -89,6 +95,7 @@ SearchResult findMarks(SearchContext& c) {
         }
         const int end = markScanEnd(table);
         MarkScan scan(end);
+        c.memory.expect(FirstDataPage, (end - 1) / PageSize);
         for (int p = FirstDataPage; n != 0 && PageSize * p < end && p < PageCount; ++p) {
             Page page{};
             const bool read = c.memory.readPage(p, page);

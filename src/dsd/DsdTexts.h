@@ -36,6 +36,19 @@ inline const QString Clearing = QStringLiteral("Очистка памяти УС
 inline const QString ClearingMemoryLine = QStringLiteral("Очистка памяти : ");
 inline const QString ClearingCaption = QStringLiteral("Очистка памяти");
 inline const QString ClearingDsdStep = QStringLiteral("Очистка памяти Устройства сбора данных");
+// A clearing that set the block count to 0 but did not clear the whole table.
+inline const QString ClearingUnfinished = QStringLiteral("Не завершена");
+inline const QString FinishClearing =
+    QStringLiteral("Очистка УСД не завершена: приложите УСД к считывателю и нажмите «Очистить "
+                   "УСД», чтобы завершить ее.");
+// The download's clearing failed after every event had been stored.
+inline const QString AllEventsStored = QStringLiteral("Все события сохранены в хранилище данных. ");
+inline const QString NotCleared =
+    QStringLiteral("УСД не очищено: нажмите «Очистить УСД», чтобы очистить его.");
+inline const QString StoredClearingUnfinished =
+    QStringLiteral("Операция завершена: события сохранены, очистка УСД не завершена");
+inline const QString StoredNotCleared =
+    QStringLiteral("Операция завершена: события сохранены, УСД не очищено");
 
 // The searches.
 inline const QString SearchLine = QStringLiteral("Поиск : ");

@@ -28,6 +28,7 @@ BlockSaved saveBlock(store::Database& db, store::Statement& insert, const CEvent
     store::Transaction tx(db);
     if (!tx.begun()) {
         saved.result = tx.beginResult();
+        saved.error = db.errorText();
         return saved;
     }
     Period period;
@@ -44,6 +45,7 @@ BlockSaved saveBlock(store::Database& db, store::Statement& insert, const CEvent
             rc = insert.step();
         if (rc != SQLITE_DONE) {
             saved.result = rc == SQLITE_ROW ? SQLITE_MISUSE : rc;
+            saved.error = db.errorText();
             insert.reset();
             tx.rollback();
             return saved;
@@ -56,6 +58,8 @@ BlockSaved saveBlock(store::Database& db, store::Statement& insert, const CEvent
     if (saved.committed) {
         saved.saved = int(block.Events.size()) - saved.undated;
         saved.period = period;
+    } else {
+        saved.error = db.errorText();
     }
     return saved;
 }

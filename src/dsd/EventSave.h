@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QString>
 #include <optional>
 
 namespace kordan::store {
@@ -22,6 +23,7 @@ struct Period {
 struct BlockSaved {
     bool committed = false;
     int result = 0;  // the library's result code of the statement that failed, else 0
+    QString error;   // the library's error text of that statement, taken before the rollback
     int saved = 0;   // events stored when committed: all but the undated ones
     int undated = 0; // events whose date and time texts could not be made: not stored
     Period period;   // of the block's events, when committed

@@ -31,7 +31,6 @@ constexpr double ByteMicros = 8 * 60;        // eight 60 us slots
 constexpr double SearchByteMicros = 720;     // four ROM bits of three slots each
 constexpr double OverdriveResetMicros = 138; // 64 low + 74 high
 constexpr double OverdriveByteMicros = 8 * 10;
-constexpr size_t MaxChunk = 128; // data bytes per write, well inside tty buffers
 
 using Io = SerialLine::Io;
 
@@ -113,10 +112,7 @@ Ds2480bLink::Status Ds2480bLink::transact(const std::vector<uint8_t>& out,
     const double micros = double(out.size() + replies.size()) * charMicros + busMicros;
     const auto deadline = deadlineAfter(std::chrono::microseconds(int64_t(micros)) +
                                         std::chrono::microseconds(timing_.replyMargin));
-    Io io = port_->write(out, deadline);
-    if (io == Io::Ok)
-        io = port_->read(replies, got, deadline);
-    return statusOf(io);
+    return statusOf(port_->transfer(out, replies, got, deadline));
 }
 
 Ds2480bLink::Status Ds2480bLink::masterResetAndConfigure() {
@@ -347,21 +343,21 @@ Ds2480bLink::Status Ds2480bLink::exchange(uint8_t* bytes, size_t length, size_t&
     if (!overdrive_ && length > 1 && port_->baud() > timing_.baud && !useBaud(timing_.baud) &&
         !inStep_)
         return lastFailure_;
+    // One write for the whole frame, however long (a Read Memory stream over many pages): at
+    // the link's rate for the speed, each character takes at least as long as the 1-Wire
+    // byte it carries, so the chip's one-byte buffer is never overrun, and the replies are
+    // read while the rest is written.
     const double byteMicros = overdrive_ ? OverdriveByteMicros : ByteMicros;
-    while (got < length) {
-        const size_t n = std::min(MaxChunk, length - got);
-        std::vector<uint8_t> out;
-        speedCommand(out);
-        out.push_back(DataMode);
-        for (size_t i = 0; i < n; ++i)
-            appendData(out, bytes[got + i]);
-        out.push_back(CommandMode); // ready for the reset that normally follows
-        size_t came = 0;
-        const Status s = transact(out, {bytes + got, n}, came, double(n) * byteMicros);
-        got += came;
-        if (s != Status::Ok)
-            return fail(s);
-    }
+    std::vector<uint8_t> out;
+    out.reserve(length + length / 8 + 3);
+    speedCommand(out);
+    out.push_back(DataMode);
+    for (size_t i = 0; i < length; ++i)
+        appendData(out, bytes[i]);
+    out.push_back(CommandMode); // ready for the reset that normally follows
+    const Status s = transact(out, {bytes, length}, got, double(length) * byteMicros);
+    if (s != Status::Ok)
+        return fail(s);
     return Status::Ok;
 }
 

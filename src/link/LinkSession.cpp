@@ -1,6 +1,12 @@
 #include "link/LinkSession.h"
 
+#include "app/Settings.h"
+#include "link/ErrorCodes.h"
 #include "link/ErrorTexts.h"
+#include "link/PortMap.h"
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace kordan::link {
 
@@ -21,6 +27,19 @@ LinkStep failureStep(std::optional<QString> text) {
     return step;
 }
 
+LinkStep accessDeniedStep(const ProgramState& state, int com) {
+    const auto path = PortMap::fromFile(state.ExeDir + SettingsFileName).path(com);
+    const QString device = QString::fromStdString(path.value_or(std::string()));
+    const passwd* pw = ::getpwuid(::geteuid());
+    const QString user = pw != nullptr ? QString::fromLocal8Bit(pw->pw_name)
+                                       : QString::fromLocal8Bit(qgetenv("USER"));
+    LinkStep step;
+    step.red = true;
+    step.text = portAccessDeniedText(device);
+    step.detail = portAccessDeniedDetail(com, device, user);
+    return step;
+}
+
 LinkStep okStep() {
     LinkStep step;
     step.ok = true;
@@ -31,6 +50,18 @@ LinkStep okStep() {
 
 QString portUnavailableText() {
     return QStringLiteral("Ошибка открытия порта. Порт недоступен");
+}
+
+QString portAccessDeniedText(const QString& devicePath) {
+    return QStringLiteral("Нет доступа к %1: нужна группа dialout").arg(devicePath);
+}
+
+QString portAccessDeniedDetail(int com, const QString& devicePath, const QString& user) {
+    return QStringLiteral("Нет доступа к порту COM%1 (%2): у пользователя %3 нет прав на "
+                          "это устройство. Добавьте его в группу dialout (команда "
+                          "«sudo adduser %3 dialout») и войдите в систему заново.")
+        .arg(com)
+        .arg(devicePath, user);
 }
 
 QString portWithoutNumberText(const QString& name) {
@@ -91,6 +122,8 @@ LinkStep startSession(OneWireLibrary* lib, ProgramState& state) {
     state.SessionHandle = lib != nullptr && *port > 0 ? lib->startSession(*port) : 0;
     if (state.SessionHandle > 0)
         return okStep();
+    if (int16_t(state.SessionHandle & 0xFFFF) == errc::PortAccessDenied)
+        return accessDeniedStep(state, *port);
     if (state.SessionHandle < 0)
         return errorStep(state, SessionErrors, int16_t(state.SessionHandle & 0xFFFF));
     // A port found under its kernel's name only: say how to give it a number.

@@ -14,9 +14,10 @@ namespace kordan::link {
 // What a step leaves for the status line.
 struct LinkStep {
     bool ok = false;
-    bool red = false;            // the step failed visibly: LPortStatus turns red
-    std::optional<QString> text; // new text of LPortStatus; none keeps the text it has
-    bool dropDevice = false;     // LDevice emptied and DeviceKind = 0
+    bool red = false;              // the step failed visibly: LPortStatus turns red
+    std::optional<QString> text;   // new text of LPortStatus; none keeps the text it has
+    std::optional<QString> detail; // what the text cannot say in its room: its tooltip
+    bool dropDevice = false;       // LDevice emptied and DeviceKind = 0
 };
 
 // The COM number for the session start from the port choice: with PortManual the index
@@ -37,6 +38,10 @@ LinkStep resetBus(OneWireLibrary* lib, const ProgramState& state);
 std::optional<QString> setupFailureText(int16_t result);
 std::optional<QString> resetFailureText(int16_t result);
 QString portUnavailableText();
+// The port's device may not be opened by this user: the status names the device and the
+// cure in the room of the status line, the detail tells the whole of it.
+QString portAccessDeniedText(const QString& devicePath);
+QString portAccessDeniedDetail(int com, const QString& devicePath, const QString& user);
 // For a detected port that no COM number leads to (it goes by the kernel's name).
 QString portWithoutNumberText(const QString& name);
 

@@ -47,6 +47,11 @@ public:
     // true asks for overdrive; the result says whether they now run at overdrive. An adapter
     // without it keeps this default and stays at standard speed.
     virtual bool setOverdrive(int32_t /*handle*/, bool /*on*/) { return false; }
+
+    // Not one of the seven: after a failed transaction, brings the link back at once instead
+    // of at the adapter's next detection, taking no longer than one detection. true when the
+    // link is usable again. An adapter that cannot lose its link keeps this default.
+    virtual bool recoverLink(int32_t /*handle*/) { return true; }
 };
 
 } // namespace kordan::link

@@ -99,7 +99,10 @@ NamedPorts namePorts(const std::vector<FoundPort>& found, const PortMap& setting
         const FoundPort& p = found[i];
         if (com[i] != 0)
             continue;
-        const bool stable = p.kind == SerialKind::Usb && !p.stableLink.empty();
+        // Without a serial number the by-id name is that of every converter of the make,
+        // and leads to whichever was plugged in last: nothing to pin a COM number to.
+        const bool stable =
+            p.kind == SerialKind::Usb && !p.stableLink.empty() && !p.usbSerial.empty();
         com[i] = naming.byDefault(p.name);
         if (com[i] == 0 && stable)
             com[i] = naming.freeNumber(p.name);

@@ -30,10 +30,12 @@ struct NamedPorts {
 // Names the ports found (in their order) through the port map of the settings:
 //  1. a COM number whose own setting leads to the port;
 //  2. else its default COM number (ttyUSB0 is COM5), unless a setting takes that number;
-//  3. else, for a USB converter with a stable name, a free COM number (no setting and no
-//     port behind its default), preferring its own range (ttyUSB: 5-12, ttyACM: 13-16);
+//  3. else, for a USB converter with a stable name and a serial number, a free COM number
+//     (no setting and no port behind its default), preferring its own range (ttyUSB: 5-12,
+//     ttyACM: 13-16);
 //  4. else the kernel's name.
-// USB converters named in steps 2 and 3 are pinned to their stable name.
+// USB converters with a serial number named in steps 2 and 3 are pinned to their stable
+// name; one without a serial number goes by its kernel's name.
 NamedPorts namePorts(const std::vector<FoundPort>& found, const PortMap& settings,
                      const SystemRoots& roots);
 

@@ -78,6 +78,7 @@ void classify(const fs::path& device, const fs::path& sysRoot, FoundPort& port, 
             usb = true;
             port.vendorId = hexId(dir / "idVendor");
             port.productId = hexId(dir / "idProduct");
+            port.usbSerial = readLine(dir / "serial").value_or(std::string());
             return;
         }
         if (fs::exists(dir / "id", ec)) {

@@ -29,8 +29,11 @@ struct FoundPort {
     std::string pnpId;      // PNP0500 or PNP0501 where the firmware describes the UART
     uint16_t vendorId = 0;  // USB converters: the USB device's ids
     uint16_t productId = 0; //
-    // A name under dev/serial/by-id that leads to the port; it stays the same when the
-    // converter is plugged in again elsewhere. Empty when there is none.
+    // The USB device's serial number; empty when it has none.
+    std::string usbSerial;
+    // A name under dev/serial/by-id that leads to the port. It stays the same when the
+    // converter is plugged in again elsewhere, and tells it from others of its make only
+    // when the converter has a serial number. Empty when there is none.
     std::string stableLink;
 };
 

@@ -198,6 +198,25 @@ bool SerialAdapter::setOverdrive(int32_t handle, bool on) {
     return options_.overdrive && s->link->setOverdrive(true);
 }
 
+// A reply that came late (a loaded host, a USB converter's latency spike) put the link out of
+// step: detect at once rather than after the pause that spares a missing adapter from a
+// detection per transaction. An adapter still busy with the late reply may stay silent for
+// the first detection: a second one follows, and that is all (two detection budgets).
+bool SerialAdapter::recoverLink(int32_t handle) {
+    Session* s = find(handle);
+    if (!s || !reopen(*s))
+        return false;
+    if (s->link->inStep())
+        return true;
+    auto status = s->link->detect();
+    if (status == Status::Silent)
+        status = s->link->detect();
+    if (status == Status::Ok)
+        return true;
+    failure(*s, status);
+    return false;
+}
+
 int16_t SerialAdapter::block(int32_t handle, uint8_t* buffer, int16_t length) {
     Session* s = find(handle);
     if (!s)

@@ -57,6 +57,7 @@ public:
     int16_t readRom(int32_t handle, SearchState& state, std::array<int16_t, 8>& rom) override;
     int16_t block(int32_t handle, uint8_t* buffer, int16_t length) override;
     bool setOverdrive(int32_t handle, bool on) override;
+    bool recoverLink(int32_t handle) override;
 
     void setPortMap(const PortMap& ports) { ports_ = ports; }
     // The baud rate the session's link runs at, 0 for an unknown handle or a lost port.

@@ -33,6 +33,15 @@ public:
     virtual Io write(std::span<const uint8_t> bytes, Clock::time_point deadline) = 0;
     // Reads until out is full or the deadline passes; got tells how many bytes came.
     virtual Io read(std::span<uint8_t> out, size_t& got, Clock::time_point deadline) = 0;
+    // Writes out and reads in full; a port reads while it writes, so that a long stream's
+    // replies never pile up in the port's buffers. Lines that take any write at once need
+    // nothing more than a write and a read.
+    virtual Io transfer(std::span<const uint8_t> out, std::span<uint8_t> in, size_t& got,
+                        Clock::time_point deadline) {
+        got = 0;
+        const Io io = write(out, deadline);
+        return io == Io::Ok ? read(in, got, deadline) : io;
+    }
 };
 
 } // namespace kordan::link

@@ -105,9 +105,11 @@ std::unique_ptr<SerialPort> SerialPort::open(const std::string& path, PortOpenEr
 }
 
 SerialPort::SerialPort(int fd, std::string path, const termios& saved, LinkClock& clock)
-    : fd_(fd), path_(std::move(path)), saved_(saved), clock_(clock) {}
+    : fd_(fd), path_(std::move(path)), saved_(saved), clock_(clock),
+      lowLatency_(std::make_unique<LowLatency>(fd_, path_)) {}
 
 SerialPort::~SerialPort() {
+    lowLatency_.reset();
     tcsetattr(fd_, TCSANOW, &saved_);
     ::close(fd_);
 }
@@ -140,7 +142,7 @@ void SerialPort::waitSent() {
     tcdrain(fd_);
 }
 
-SerialPort::Io SerialPort::waitFor(short events, Clock::time_point deadline) {
+SerialPort::Io SerialPort::waitFor(short events, Clock::time_point deadline, short* ready) {
     for (;;) {
         pollfd p{fd_, events, 0};
         const int r = ::poll(&p, 1, millisLeft(deadline, clock_.now()));
@@ -154,8 +156,11 @@ SerialPort::Io SerialPort::waitFor(short events, Clock::time_point deadline) {
             return Io::HungUp;
         if (p.revents & (POLLERR | POLLNVAL))
             return Io::Failed;
-        if (p.revents & events)
+        if (p.revents & events) {
+            if (ready)
+                *ready = p.revents;
             return Io::Ok;
+        }
         // The wait ran out: the deadline has passed, whatever clock the port runs on.
         if (r == 0)
             return Io::Timeout;
@@ -194,6 +199,34 @@ SerialPort::Io SerialPort::read(std::span<uint8_t> out, size_t& got, Clock::time
             continue;
         // Readable but nothing to read: the other end hung up.
         return n == 0 ? Io::HungUp : failureOf(errno);
+    }
+    return Io::Ok;
+}
+
+SerialPort::Io SerialPort::transfer(std::span<const uint8_t> out, std::span<uint8_t> in,
+                                    size_t& got, Clock::time_point deadline) {
+    got = 0;
+    size_t sent = 0;
+    while (got < in.size() || sent < out.size()) {
+        short ready = 0;
+        const short events =
+            short((got < in.size() ? POLLIN : 0) | (sent < out.size() ? POLLOUT : 0));
+        if (const Io io = waitFor(events, deadline, &ready); io != Io::Ok)
+            return io;
+        if (ready & POLLOUT) {
+            const ssize_t n = ::write(fd_, out.data() + sent, out.size() - sent);
+            if (n > 0)
+                sent += size_t(n);
+            else if (n < 0 && errno != EINTR && errno != EAGAIN)
+                return failureOf(errno);
+        }
+        if (ready & POLLIN) {
+            const ssize_t n = ::read(fd_, in.data() + got, in.size() - got);
+            if (n > 0)
+                got += size_t(n);
+            else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+                return n == 0 ? Io::HungUp : failureOf(errno); // readable, nothing: hung up
+        }
     }
     return Io::Ok;
 }

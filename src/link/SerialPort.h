@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/LinkClock.h"
+#include "link/LowLatency.h"
 #include "link/SerialLine.h"
 
 #include <memory>
@@ -38,19 +39,22 @@ public:
     void waitSent() override;
     Io write(std::span<const uint8_t> bytes, Clock::time_point deadline) override;
     Io read(std::span<uint8_t> out, size_t& got, Clock::time_point deadline) override;
+    Io transfer(std::span<const uint8_t> out, std::span<uint8_t> in, size_t& got,
+                Clock::time_point deadline) override;
 
     const std::string& path() const { return path_; }
 
 private:
     SerialPort(int fd, std::string path, const termios& saved, LinkClock& clock);
-    // Waits for the events: Ok, Timeout, or how the port failed.
-    Io waitFor(short events, Clock::time_point deadline);
+    // Waits for the events: Ok (ready says which came), Timeout, or how the port failed.
+    Io waitFor(short events, Clock::time_point deadline, short* ready = nullptr);
 
     int fd_ = -1;
     std::string path_;
     termios saved_{};
     int baud_ = 9600;
     LinkClock& clock_;
+    std::unique_ptr<LowLatency> lowLatency_; // while the port is held
 };
 
 } // namespace kordan::link

@@ -35,4 +35,15 @@ SerialLine::Io TracedLine::read(std::span<uint8_t> out, size_t& got, Clock::time
     return io;
 }
 
+SerialLine::Io TracedLine::transfer(std::span<const uint8_t> out, std::span<uint8_t> in,
+                                    size_t& got, Clock::time_point deadline) {
+    trace_.frame(FrameTrace::Direction::ToAdapter, out);
+    const Io io = inner_->transfer(out, in, got, deadline);
+    if (got > 0)
+        trace_.frame(FrameTrace::Direction::FromAdapter, in.first(got));
+    if (io != Io::Ok)
+        noteFailure("transfer", io, got);
+    return io;
+}
+
 } // namespace kordan::link

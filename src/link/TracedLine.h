@@ -21,6 +21,8 @@ public:
     void waitSent() override { inner_->waitSent(); }
     Io write(std::span<const uint8_t> bytes, Clock::time_point deadline) override;
     Io read(std::span<uint8_t> out, size_t& got, Clock::time_point deadline) override;
+    Io transfer(std::span<const uint8_t> out, std::span<uint8_t> in, size_t& got,
+                Clock::time_point deadline) override;
 
 private:
     void noteFailure(const char* what, Io io, size_t got);

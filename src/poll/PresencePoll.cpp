@@ -3,6 +3,7 @@
 #include "devices/ClockRegisters.h"
 #include "devices/DeviceMemory.h"
 #include "devices/DeviceTime.h"
+#include "dsd/DsdClear.h"
 #include "dsd/DsdLayout.h"
 #include "link/Crc8.h"
 #include "link/Rom.h"
@@ -46,14 +47,37 @@ void emptyReader(ProgramState& s, PollView& v) {
     v.addMark = false;
     v.goToMark = false;
     v.device = QString();
-    v.clearLogs = true;
+    v.clearClockLog = v.clearDsdLog = true;
     s.DeviceKind = DeviceNone;
 }
 
-void clockReadFailed(PollView& v) {
+void disableClockButtons(PollView& v) {
     v.findERD = v.clear1994 = v.startClock = false;
     v.resetERD = v.autoClear1994 = v.autoFindERD = false;
+}
+
+void clockReadFailed(PollView& v) {
+    disableClockButtons(v);
     v.clockText = QString();
+}
+
+// A held log keeps its panel in view; no device of the panel lies on the reader then, so its
+// buttons are off.
+void holdLogs(const HeldLogs& held, PollView& v) {
+    if (held.clock) {
+        v.clearClockLog = false;
+        if (v.panelClock == false) {
+            v.panelClock.reset();
+            disableClockButtons(v);
+        }
+    }
+    if (held.dsd) {
+        v.clearDsdLog = false;
+        if (v.panelDsd == false) {
+            v.panelDsd.reset();
+            v.dsdButtons = v.dsdClear = false;
+        }
+    }
 }
 
 void showClockFaces(ProgramState& s, PollSteps& steps, PollView& v) {
@@ -136,8 +160,13 @@ void showDsd(PollSteps& steps, bool mainStoreOpen, PollView& v) {
     v.panelDsd = true;
     v.addMark = v.goToMark = false;
     std::array<uint8_t, devices::ReadMemoryFrame> frame{};
-    const int blocks = steps.readPage(0, 0, frame) ? dsd::blockCount(frame) : 0;
+    const bool read = steps.readPage(0, 0, frame);
+    const int blocks = read ? dsd::blockCount(frame) : 0;
     v.dsdButtons = blocks != 0 && mainStoreOpen;
+    // A clearing cut short may be finished whatever store is open: it stores nothing.
+    const bool unfinished =
+        read && dsd::clearingUnfinished(std::span<const uint8_t, dsd::PageSize>(&frame[12], 32));
+    v.dsdClear = *v.dsdButtons || unfinished;
 }
 
 // Search, ROM read and CRC check; sets DeviceRom and DeviceKind of a recognised device.
@@ -183,7 +212,9 @@ QString clockDisplay(const QDateTime& t) {
         .toString(t, QStringLiteral("dd MMMM yyyy HH:mm:ss"));
 }
 
-PollView pollTick(ProgramState& s, bool mainStoreOpen, PollSteps& steps) {
+namespace {
+
+PollView tickView(ProgramState& s, bool mainStoreOpen, PollSteps& steps) {
     PollView v;
     s.DevicePresent = false;
     if (!s.SessionOpen)
@@ -223,6 +254,14 @@ PollView pollTick(ProgramState& s, bool mainStoreOpen, PollSteps& steps) {
     v.device = QString::fromUtf8(texts->device);
     v.portStatus = QString::fromUtf8("Подключено устройство ") + QString::fromUtf8(texts->chip) +
                    " [" + link::romText(s.DeviceRom) + "]";
+    return v;
+}
+
+} // namespace
+
+PollView pollTick(ProgramState& s, bool mainStoreOpen, PollSteps& steps, HeldLogs held) {
+    PollView v = tickView(s, mainStoreOpen, steps);
+    holdLogs(held, v);
     return v;
 }
 

@@ -36,7 +36,7 @@ public:
 
 // What a tick shows. Every field left empty keeps what the window shows.
 struct PollView {
-    bool clearLogs = false;
+    bool clearClockLog = false, clearDsdLog = false;
     bool resizeForm = false; // the clock panel was shown: lay it out again
     std::optional<bool> panelClock, panelDsd;
     std::optional<bool> addMark, goToMark;
@@ -51,13 +51,21 @@ struct PollView {
     std::optional<QString> touchCount;
     std::optional<int> memoryFill;
 
-    // DSD page: download, clearing and both searches together
-    std::optional<bool> dsdButtons;
+    // DSD page: download and both searches; the clearing also where a clearing did not finish
+    std::optional<bool> dsdButtons, dsdClear;
+};
+
+// The operation logs that report a failed operation. Such a log stays readable, with its
+// panel in view, after the device has left the reader, until the next operation clears it:
+// otherwise the next tick would hide what went wrong before the user could read it.
+struct HeldLogs {
+    bool clock = false, dsd = false;
 };
 
 // One tick: keeps the link up, recognises the device on the reader and reads what it shows.
-// Updates the session flags and the device variables of state.
-PollView pollTick(ProgramState& state, bool mainStoreOpen, PollSteps& steps);
+// Updates the session flags and the device variables of state. A panel whose log is held
+// stays in view while its device is away, with its buttons disabled.
+PollView pollTick(ProgramState& state, bool mainStoreOpen, PollSteps& steps, HeldLogs held = {});
 
 // DeviceKind for a family code; 0 for an unknown family.
 int32_t kindOfFamily(uint8_t family);

@@ -18,6 +18,7 @@ constexpr uint32_t LowestBiffVersion = 6;
 constexpr uint16_t FontHeight = 200;      // twips: 10 points
 constexpr uint16_t TitleFontHeight = 280; // 14 points
 constexpr uint16_t FontWeightNormal = 400, FontWeightBold = 700;
+constexpr uint16_t FontBoldFlag = 0x0001;
 constexpr uint16_t AutomaticColour = 0x7FFF;
 constexpr uint8_t FontFamilySwiss = 2;
 constexpr uint8_t CyrillicCharset = 204;
@@ -111,7 +112,7 @@ void writeXf(Stream& s, uint16_t flags, uint8_t align, uint8_t used, const XfLoo
 void writeFont(Stream& s, uint16_t height, uint16_t weight) {
     s.record(Font, Data()
                        .u16(height)
-                       .u16(0)
+                       .u16(weight >= FontWeightBold ? FontBoldFlag : 0) // for older readers
                        .u16(AutomaticColour)
                        .u16(weight)
                        .u16(0)

@@ -1,11 +1,14 @@
 #include "store/Archive.h"
 
+#include "store/ArchiveParts.h"
 #include "store/Database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -14,14 +17,106 @@
 
 namespace kordan::store {
 
+namespace archive {
+
+ArchiveResult failure(ArchiveStep step, Database& db, int code, const QString& path) {
+    ArchiveResult r;
+    r.failed = step;
+    r.code = code;
+    r.error = db.errorText();
+    r.path = path;
+    return r;
+}
+
+ArchiveResult countsDiffer(ArchiveStep step, Database& db, qint64 copied, const QString& path) {
+    ArchiveResult r = failure(step, db, SQLITE_INTERNAL, path);
+    r.error = QStringLiteral("%1 copied, %2 deleted").arg(copied).arg(db.changes());
+    return r;
+}
+
+Attachment::Attachment(Database& db, const QString& path) : db_(db) {
+    Statement st(db, "ATTACH DATABASE ?1 AS dbA;");
+    result_ = st.prepareResult();
+    if (st.prepared()) {
+        st.bindPath(1, path);
+        result_ = st.step();
+        attached_ = result_ == SQLITE_DONE;
+        if (attached_)
+            result_ = SQLITE_OK;
+    }
+}
+
+void Attachment::detach() {
+    if (attached_ && db_.exec("DETACH DATABASE dbA;") == SQLITE_OK)
+        attached_ = false;
+}
+
 namespace {
+
+// The journal mode of a schema after running a journal_mode pragma; empty when it failed.
+QString journalMode(Database& db, const char* sql, int& rc) {
+    Statement st(db, sql);
+    rc = st.prepared() ? st.step() : st.prepareResult();
+    if (rc != SQLITE_ROW)
+        return {};
+    rc = SQLITE_OK;
+    return st.text(0).toLower();
+}
+
+bool rollbackOnDisk(const QString& mode) {
+    return mode == QLatin1String("delete") || mode == QLatin1String("truncate") ||
+           mode == QLatin1String("persist");
+}
+
+} // namespace
+
+int useRollbackJournals(Database& db, bool withArchive) {
+    struct Schema {
+        const char* ask;
+        const char* set;
+    };
+    const Schema schemas[] = {{"PRAGMA main.journal_mode;", "PRAGMA main.journal_mode=DELETE;"},
+                              {"PRAGMA dbA.journal_mode;", "PRAGMA dbA.journal_mode=DELETE;"}};
+    for (int i = 0; i < (withArchive ? 2 : 1); ++i) {
+        int rc = SQLITE_OK;
+        const QString mode = journalMode(db, schemas[i].ask, rc);
+        if (rc != SQLITE_OK)
+            return rc;
+        if (rollbackOnDisk(mode))
+            continue;
+        if (journalMode(db, schemas[i].set, rc) != QLatin1String("delete"))
+            return rc != SQLITE_OK ? rc : SQLITE_BUSY;
+    }
+    return SQLITE_OK;
+}
+
+MadeFiles::~MadeFiles() {
+    if (!kept_)
+        for (const QString& p : paths_)
+            QFile::remove(p);
+}
+
+bool syncFolder(const QString& folder) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace archive
+
+namespace {
+
+using namespace archive;
 
 #define KORDAN_MAIN_DATE_KEY                                                                       \
     "julianday(substr(main.events.event_date,7,4)||'-'||substr(main.events.event_date,4,2)||'-'"   \
     "||substr(main.events.event_date,1,2))"
 #define KORDAN_ARCHIVE_DATE_KEY                                                                    \
     "julianday(substr(event_date,7,4)||'-'||substr(event_date,4,2)||'-'||substr(event_date,1,2))"
-#define KORDAN_EVENT_COLUMNS "event_erd, event_mark, event_date, event_time"
 
 const char* const CreateArchiveTable =
     "CREATE TABLE dbA.events(event_erd NOT NULL, event_mark NOT NULL, event_date NOT NULL, "
@@ -33,73 +128,9 @@ const char* const CopyOut =
     "<=julianday(?2);";
 const char* const DeleteOut = "DELETE FROM main.events WHERE " KORDAN_ARCHIVE_DATE_KEY
                               ">=julianday(?1) AND " KORDAN_ARCHIVE_DATE_KEY "<=julianday(?2);";
-const char* const CopyIn = "INSERT INTO main.events(" KORDAN_EVENT_COLUMNS
-                           ") SELECT " KORDAN_EVENT_COLUMNS " FROM dbA.events;";
-const char* const DeleteIn = "DELETE FROM dbA.events;";
-const char* const OtherTables =
-    "SELECT count(*) FROM dbA.sqlite_master WHERE type IN ('table','view') AND "
-    "name<>'events' AND name NOT LIKE 'sqlite!_%' ESCAPE '!';";
 
 const QDate Epoch(2010, 1, 1);
-
-ArchiveResult failure(ArchiveStep step, Database& db, int code, const QString& path = {}) {
-    ArchiveResult r;
-    r.failed = step;
-    r.code = code;
-    r.error = db.errorText();
-    r.path = path;
-    return r;
-}
-
-// The archive attached as dbA for the life of this object.
-class Attachment {
-public:
-    Attachment(Database& db, const QString& path) : db_(db) {
-        Statement st(db, "ATTACH DATABASE ?1 AS dbA;");
-        result_ = st.prepareResult();
-        if (st.prepared()) {
-            st.bindPath(1, path);
-            result_ = st.step();
-            attached_ = result_ == SQLITE_DONE;
-            if (attached_)
-                result_ = SQLITE_OK;
-        }
-    }
-    ~Attachment() { detach(); }
-    Attachment(const Attachment&) = delete;
-    Attachment& operator=(const Attachment&) = delete;
-
-    bool attached() const { return attached_; }
-    int result() const { return result_; }
-    void detach() {
-        if (attached_ && db_.exec("DETACH DATABASE dbA;") == SQLITE_OK)
-            attached_ = false;
-    }
-
-private:
-    Database& db_;
-    int result_ = SQLITE_OK;
-    bool attached_ = false;
-};
-
-// A file made by this program: removed, with the library's journal beside it, unless kept.
-class MadeFile {
-public:
-    explicit MadeFile(QString path) : path_(std::move(path)) {}
-    ~MadeFile() {
-        if (!kept_) {
-            QFile::remove(path_ + QStringLiteral("-journal"));
-            QFile::remove(path_);
-        }
-    }
-    MadeFile(const MadeFile&) = delete;
-    MadeFile& operator=(const MadeFile&) = delete;
-    void keep() { kept_ = true; }
-
-private:
-    QString path_;
-    bool kept_ = false;
-};
+const QString PartSuffix = QStringLiteral(".part");
 
 // Runs a statement with the two days bound; SQLITE_OK or the library's code.
 int runDays(Database& db, const char* sql, const QDate& first, const QDate& last) {
@@ -122,6 +153,37 @@ int createExclusively(const QString& path) {
     return 0;
 }
 
+// Takes the first free name of base.dbs, base-2.dbs, ... together with its ".part": both
+// created empty. 0 or the system's error number; path is the name taken (or tried last).
+int takeName(const QString& base, QString& path) {
+    for (int n = 1;; ++n) {
+        path = base + (n == 1 ? QString() : u'-' + QString::number(n)) + QStringLiteral(".dbs");
+        int err = createExclusively(path);
+        if (err == 0) {
+            err = createExclusively(path + PartSuffix);
+            if (err == 0)
+                return 0;
+            QFile::remove(path);
+        }
+        if (err != EEXIST || n == 9999)
+            return err;
+    }
+}
+
+ArchiveResult createFailed(int code, const QString& error, const QString& path) {
+    ArchiveResult r;
+    r.failed = ArchiveStep::Create;
+    r.code = code;
+    r.error = error;
+    r.path = path;
+    return r;
+}
+
+bool emptyFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink() && info.size() == 0;
+}
+
 } // namespace
 
 QString archiveName(const QDateTime& now, const QDate& first, const QDate& last) {
@@ -138,36 +200,23 @@ ArchiveResult unloadEvents(Database& db, const QString& folder, const QDate& fir
     const QString base = QDir(QFileInfo(folder).absoluteFilePath())
                              .filePath(archiveName(now, first, last).chopped(4));
     QString path;
-    for (int n = 1;; ++n) {
-        path = base + (n == 1 ? QString() : u'-' + QString::number(n)) + QStringLiteral(".dbs");
-        const int err = createExclusively(path);
-        if (err == 0)
-            break;
-        if (err != EEXIST || n == 9999) {
-            ArchiveResult r;
-            r.failed = ArchiveStep::Create;
-            r.code = SQLITE_CANTOPEN;
-            r.error = QString::fromLocal8Bit(std::strerror(err));
-            r.path = path;
-            return r;
-        }
-    }
-    MadeFile made(path);
+    if (const int err = takeName(base, path); err != 0)
+        return createFailed(SQLITE_CANTOPEN, QString::fromLocal8Bit(std::strerror(err)), path);
+    // The name holds an empty placeholder while the events go into the ".part" beside it.
+    const QString part = path + PartSuffix;
+    MadeFiles made({part + QStringLiteral("-journal"), part, path});
     {
-        const Database::Opened opened = Database::open(path, Database::Access::ReadWriteCreate);
-        if (!opened.db) {
-            ArchiveResult r;
-            r.failed = ArchiveStep::Create;
-            r.code = opened.code;
-            r.error = opened.error;
-            r.path = path;
-            return r;
-        }
+        const Database::Opened opened = Database::open(part, Database::Access::ReadWriteCreate);
+        if (!opened.db)
+            return createFailed(opened.code, opened.error, path);
     }
-    Attachment archive(db, path);
+    Attachment archive(db, part);
     if (!archive.attached())
         return failure(ArchiveStep::Attach, db, archive.result(), path);
-    int rc = db.exec(CreateArchiveTable);
+    int rc = useRollbackJournals(db, true);
+    if (rc != SQLITE_OK)
+        return failure(ArchiveStep::Journal, db, rc, path);
+    rc = db.exec(CreateArchiveTable);
     if (rc != SQLITE_OK)
         return failure(ArchiveStep::CreateTable, db, rc, path);
 
@@ -182,68 +231,21 @@ ArchiveResult unloadEvents(Database& db, const QString& folder, const QDate& fir
     rc = runDays(db, DeleteOut, first, last);
     if (rc != SQLITE_OK)
         return failure(ArchiveStep::Delete, db, rc, path);
-    if (db.changes() != copied) {
-        ArchiveResult r = failure(ArchiveStep::Delete, db, SQLITE_INTERNAL, path);
-        r.error = QStringLiteral("%1 copied, %2 deleted").arg(copied).arg(db.changes());
-        return r;
-    }
+    if (db.changes() != copied)
+        return countsDiffer(ArchiveStep::Delete, db, copied, path);
     rc = t.commit();
     if (rc != SQLITE_OK)
         return failure(ArchiveStep::Delete, db, rc, path);
     archive.detach();
     made.keep();
     ArchiveResult r;
-    r.path = path;
     r.events = copied;
-    return r;
-}
-
-ArchiveResult loadEvents(Database& db, const QString& archive, const QString& mainStore) {
-    ArchiveResult r;
-    r.path = archive;
-    if (!QFileInfo(archive).isFile()) {
-        r.failed = ArchiveStep::Missing;
-        return r;
-    }
-    if (sameFile(archive, mainStore)) {
-        r.failed = ArchiveStep::MainStore;
-        return r;
-    }
-    Attachment attached(db, QFileInfo(archive).absoluteFilePath());
-    if (!attached.attached())
-        return failure(ArchiveStep::LoadAttach, db, attached.result(), archive);
-    {
-        Statement st(db, OtherTables);
-        const int rc = st.prepared() ? st.step() : st.prepareResult();
-        if (rc != SQLITE_ROW)
-            return failure(ArchiveStep::LoadAttach, db, rc, archive);
-        if (st.text(0) != QStringLiteral("0")) {
-            r.failed = ArchiveStep::NotArchive;
-            return r;
-        }
-    }
-    // The events leave the archive in the transaction that puts them into the store.
-    Transaction t(db);
-    if (!t.begun())
-        return failure(ArchiveStep::LoadCopy, db, t.beginResult(), archive);
-    int rc = db.exec(CopyIn);
-    if (rc != SQLITE_OK)
-        return failure(ArchiveStep::LoadCopy, db, rc, archive);
-    const qint64 copied = db.changes();
-    rc = db.exec(DeleteIn);
-    if (rc != SQLITE_OK)
-        return failure(ArchiveStep::LoadCopy, db, rc, archive);
-    if (db.changes() != copied) {
-        ArchiveResult f = failure(ArchiveStep::LoadCopy, db, SQLITE_INTERNAL, archive);
-        f.error = QStringLiteral("%1 copied, %2 deleted").arg(copied).arg(db.changes());
-        return f;
-    }
-    rc = t.commit();
-    if (rc != SQLITE_OK)
-        return failure(ArchiveStep::LoadCopy, db, rc, archive);
-    attached.detach();
-    r.events = copied;
-    r.archiveLeft = !QFile::remove(archive);
+    // The events have left the store: the archive gets its name over the placeholder. Should
+    // that fail, they stay in the ".part", which the next start names.
+    r.path = ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0
+                 ? path
+                 : part;
+    syncFolder(QFileInfo(path).path());
     return r;
 }
 
@@ -253,6 +255,67 @@ bool sameFile(const QString& a, const QString& b) {
     return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
            ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
+}
+
+ArchiveTidyResult tidyArchives(const QString& folder) {
+    ArchiveTidyResult t;
+    const QDir dir(folder);
+    static const QRegularExpression name(
+        QStringLiteral("^\\d{10}-\\d\\d-\\d\\d-\\d{4}-\\d\\d-\\d\\d-\\d{4}(-\\d+)?\\.dbs\\.part$"));
+    for (const QString& partName : dir.entryList({QStringLiteral("*.dbs.part")}, QDir::Files)) {
+        if (!name.match(partName).hasMatch())
+            continue;
+        const QString part = dir.filePath(partName);
+        const QString path = part.chopped(PartSuffix.size());
+        qint64 events = 0;
+        {
+            // Opening rolls back a move that was cut short before its commit.
+            const Database::Opened opened = Database::open(part, Database::Access::ReadWriteCreate);
+            if (!opened.db) {
+                t.failed << partName + QStringLiteral(": ") + opened.error;
+                continue;
+            }
+            Statement count(*opened.db, "SELECT count(*) FROM events;");
+            const int rc = count.prepared() ? count.step() : count.prepareResult();
+            if (rc == SQLITE_ROW)
+                events = count.text(0).toLongLong();
+            else if (!opened.db->errorText().startsWith(QLatin1String("no such table"))) {
+                t.failed << partName + QStringLiteral(": ") + opened.db->errorText();
+                continue;
+            }
+        }
+        if (events == 0) {
+            // The move never happened: its events are in the store.
+            QFile::remove(part + QStringLiteral("-journal"));
+            if (QFile::remove(part)) {
+                t.removed << partName;
+                if (emptyFile(path) && QFile::remove(path))
+                    t.removed << QFileInfo(path).fileName();
+            } else {
+                t.failed << partName;
+            }
+            continue;
+        }
+        // The move was committed: the archive gets its name, or the next free one.
+        QString target = path;
+        const QFileInfo placeholder(path);
+        if ((placeholder.exists() || placeholder.isSymLink()) && !emptyFile(path)) {
+            if (takeName(path.chopped(4), target) != 0) {
+                t.failed << partName;
+                continue;
+            }
+            QFile::remove(target + PartSuffix);
+        }
+        if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) ==
+            0)
+            t.kept << QFileInfo(target).fileName();
+        else
+            t.failed << partName + QStringLiteral(": ") +
+                            QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!t.kept.isEmpty() || !t.removed.isEmpty())
+        syncFolder(folder);
+    return t;
 }
 
 } // namespace kordan::store

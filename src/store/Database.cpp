@@ -7,8 +7,9 @@
 namespace kordan::store {
 
 Database::Opened Database::open(const QString& path, Access access) {
-    const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY
-                                                 : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int flags = access == Access::ReadOnly    ? SQLITE_OPEN_READONLY
+                      : access == Access::ReadWrite ? SQLITE_OPEN_READWRITE
+                                                    : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
     Opened result;
@@ -19,6 +20,7 @@ Database::Opened Database::open(const QString& path, Access access) {
         sqlite3_close(raw);
         return result;
     }
+    sqlite3_busy_timeout(raw, BusyTimeoutMs);
     result.db.reset(new Database(raw, path, access == Access::ReadOnly));
     return result;
 }
@@ -40,6 +42,14 @@ QString Database::errorText() const {
 
 qint64 Database::changes() const {
     return sqlite3_changes64(db_);
+}
+
+void Database::setBusyTimeout(int ms) {
+    sqlite3_busy_timeout(db_, ms);
+}
+
+bool Database::writable() const {
+    return !readOnly_ && sqlite3_db_readonly(db_, "main") == 0;
 }
 
 Statement::Statement(Database& db, const char* sql) : db_(db) {

@@ -16,6 +16,7 @@ class Database {
 public:
     enum class Access {
         ReadWriteCreate, // the main store: created when missing
+        ReadWrite,       // the main store opened again: never created
         ReadOnly,        // another installation's store: never written
     };
 
@@ -24,6 +25,10 @@ public:
         int code = 0;                 // the library's result code
         QString error;                // the library's error text when opening failed
     };
+
+    // How long a statement waits for a store that another connection holds locked, before
+    // it fails with "database is locked": long enough for another program's short write.
+    static constexpr int BusyTimeoutMs = 2000;
 
     static Opened open(const QString& path, Access access);
 
@@ -37,8 +42,14 @@ public:
     QString errorText() const;
     // Rows changed by the last INSERT, UPDATE or DELETE on this connection.
     qint64 changes() const;
+    // How long statements wait for a locked store (0: they fail at once).
+    void setBusyTimeout(int ms);
 
+    // Opened read-only on purpose (another installation's store).
     bool readOnly() const { return readOnly_; }
+    // False when the file could not be opened for writing, also where writing was asked for:
+    // the library then opens it read-only by itself.
+    bool writable() const;
     const QString& path() const { return path_; }
     sqlite3* handle() const { return db_; }
 

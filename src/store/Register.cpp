@@ -2,6 +2,7 @@
 
 #include "store/Cp1251.h"
 #include "store/Database.h"
+#include "store/StoreFailure.h"
 #include "store/StoreTexts.h"
 
 #include <algorithm>
@@ -134,20 +135,27 @@ Register::LoadResult Register::load(Database& db) {
     LoadResult result;
     std::vector<RegisterEntry> rows;
     Statement st(db, sqlOf(kind_).select);
-    if ((st.prepareResult() & 0xFF) == SQLITE_CORRUPT) {
+    result.code = st.prepareResult();
+    if (isBusy(result.code)) {
+        result.busy = true;
+        result.error = db.errorText();
+    } else if ((result.code & 0xFF) == SQLITE_CORRUPT) {
         // A damaged file is not used: writing to it could spread the damage.
         result.readFailed = true;
         result.error = db.errorText();
     } else if (!st.prepared()) {
         result.prepareFailed = true;
+        result.error = db.errorText();
     } else {
         while (st.step() == SQLITE_ROW)
             rows.push_back({st.text(0), st.text(1)});
-        result.readFailed = st.finalize() != SQLITE_OK;
-        if (result.readFailed)
+        result.code = st.finalize();
+        result.busy = isBusy(result.code);
+        result.readFailed = result.code != SQLITE_OK && !result.busy;
+        if (result.code != SQLITE_OK)
             result.error = db.errorText();
     }
-    if (result.readFailed)
+    if (result.readFailed || result.busy)
         rows.clear();
     std::stable_sort(rows.begin(), rows.end(), [](const RegisterEntry& a, const RegisterEntry& b) {
         return compareCells(1, a.number, b.number) < 0;

@@ -33,6 +33,8 @@ public:
     struct LoadResult {
         bool prepareFailed = false; // "SELECT * FROM <table>" could not be prepared
         bool readFailed = false;    // the file is damaged, or stepping through the rows failed
+        bool busy = false;          // another connection held the store locked; try again later
+        int code = 0;               // the library's result code of the failure
         QString error;              // the library's error text of that failure
     };
 
@@ -56,7 +58,7 @@ public:
     int findText(const QString& text, int from, bool forward) const;
 
     // Reads the register from the store, sorted by number. On a failure the register is
-    // left empty.
+    // left empty. A store held locked by another connection is not taken for a damaged one.
     LoadResult load(Database& db);
     void clear();
 

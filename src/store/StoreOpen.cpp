@@ -1,6 +1,7 @@
 #include "store/StoreOpen.h"
 
 #include "store/Database.h"
+#include "store/StoreFailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,29 @@ int createSchema(Database& db) {
     return SQLITE_OK;
 }
 
+namespace {
+
+// Reads both registers into out; out.db is the connection when the store stays open.
+void loadRegisters(OpenOutcome& out, std::shared_ptr<Database> db, Register& marks, Register& erd) {
+    out.marks = marks.load(*db);
+    if (!out.marks.readFailed && !out.marks.busy)
+        out.erd = erd.load(*db);
+    if (out.readFailed()) {
+        marks.clear();
+        erd.clear();
+        return; // the connection closes here
+    }
+    if (out.marks.busy || out.erd.busy) {
+        marks.clear();
+        erd.clear();
+        out.lack = StoreLack::Registers;
+        out.lackError = out.marks.busy ? out.marks.error : out.erd.error;
+    }
+    out.db = std::move(db);
+}
+
+} // namespace
+
 OpenOutcome openStore(const QString& path, bool mainStore, Register& marks, Register& erd) {
     OpenOutcome out;
     const bool existed = QFileInfo::exists(path);
@@ -41,15 +65,9 @@ OpenOutcome openStore(const QString& path, bool mainStore, Register& marks, Regi
         return out;
     }
     if (existed) {
-        out.marks = marks.load(*opened.db);
-        if (!out.marks.readFailed)
-            out.erd = erd.load(*opened.db);
-        if (out.readFailed()) {
-            marks.clear();
-            erd.clear();
-            return out; // the connection closes here
-        }
-        out.db = std::move(opened.db);
+        loadRegisters(out, std::move(opened.db), marks, erd);
+        if (mainStore && out.db && out.lack == StoreLack::None && !out.db->writable())
+            out.lack = StoreLack::Writing;
         return out;
     }
     marks.clear();
@@ -64,6 +82,42 @@ OpenOutcome openStore(const QString& path, bool mainStore, Register& marks, Regi
     }
     out.created = true;
     out.db = std::move(opened.db);
+    return out;
+}
+
+QString lackCause(StoreLack lack, const QString& lackError) {
+    switch (lack) {
+    case StoreLack::None:
+        break;
+    case StoreLack::Registers:
+        return failureCause(SQLITE_BUSY, lackError);
+    case StoreLack::Writing:
+        return failureCause(SQLITE_READONLY, QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)));
+    }
+    return {};
+}
+
+OpenOutcome recoverStore(const std::shared_ptr<Database>& db, StoreLack lack, const QString& path,
+                         Register& marks, Register& erd, int busyWaitMs) {
+    OpenOutcome out;
+    out.db = db;
+    if (lack == StoreLack::Registers) {
+        db->setBusyTimeout(busyWaitMs);
+        out.db.reset();
+        loadRegisters(out, db, marks, erd);
+        db->setBusyTimeout(Database::BusyTimeoutMs);
+        if (!out.db || out.lack != StoreLack::None)
+            return out;
+    }
+    if (db->readOnly() || db->writable()) // another installation's store is never written
+        return out;
+    Database::Opened fresh = Database::open(path, Database::Access::ReadWrite);
+    if (fresh.db && fresh.db->writable()) {
+        out.db = std::move(fresh.db);
+        return out;
+    }
+    out.lack = StoreLack::Writing;
+    out.lackError = fresh.db ? QString() : fresh.error;
     return out;
 }
 

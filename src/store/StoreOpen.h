@@ -23,12 +23,21 @@ QString otherStorePath(const QString& folder);
 // Creates the three tables, stopping at the first failure; the library's result code.
 int createSchema(Database& db);
 
+// What an open main store still lacks; recoverStore makes up for it once the cause is gone.
+enum class StoreLack {
+    None,
+    Registers, // another program held the store locked: the registers are not read yet
+    Writing,   // the file could not be opened for writing: the library opened it read-only
+};
+
 struct OpenOutcome {
     std::shared_ptr<Database> db; // the open connection; empty when no store is open
     QString error;                // why the library could not open or create the store
     bool openFailed = false;      // the library could not open the file
     bool created = false;         // the file was new; its tables were created
     bool createFailed = false;    // the file was new and creating a table failed
+    StoreLack lack = StoreLack::None;
+    QString lackError; // the library's error text of what the lack comes from
     Register::LoadResult marks;
     Register::LoadResult erd;
 
@@ -39,7 +48,19 @@ struct OpenOutcome {
 // installation's store (read-only), and reads both registers from an existing file.
 // A register list that cannot be read to its end closes the store and empties both
 // registers. A main store whose tables could not be created is closed and its new file
-// removed, so that the next start tries again.
+// removed, so that the next start tries again. A store that another program holds locked
+// stays open with empty registers (lack Registers); a main store file that cannot be written
+// stays open read-only (lack Writing).
 OpenOutcome openStore(const QString& path, bool mainStore, Register& marks, Register& erd);
+
+// The cause of a lack in the words of store::failureCause.
+QString lackCause(StoreLack lack, const QString& lackError);
+
+// Tries again what the main store lacks: reads the registers on db, waiting at most
+// busyWaitMs for a lock, and opens the file anew for writing where db cannot write. The
+// outcome as openStore gives it, with db the connection to use from now on (db itself, a new
+// one, or none when the registers turned out unreadable).
+OpenOutcome recoverStore(const std::shared_ptr<Database>& db, StoreLack lack, const QString& path,
+                         Register& marks, Register& erd, int busyWaitMs);
 
 } // namespace kordan::store

@@ -25,6 +25,13 @@ inline constexpr const char* MarksReadFailed =
 inline constexpr const char* ErdReadFailed =
     "Ошибка чтения списка ПРС из БД.\r\nПерезапустите программу.";
 inline constexpr const char* StoreUnreadable = "Не удалось прочитать хранилище данных %1:\r\n%2";
+inline constexpr const char* StoreBusy =
+    "Хранилище данных %1 занято другой программой (%2).\r\nСписки меток и ПРС будут прочитаны, "
+    "как только она его освободит; перезапускать программу не нужно.";
+inline constexpr const char* StoreNotWritable =
+    "Файл хранилища данных %1 недоступен для записи: он открыт только для чтения.\r\nСобытия, "
+    "метки и ПРС не могут быть сохранены, пока запись в файл не будет разрешена. Как только "
+    "это будет сделано, программа продолжит работу без перезапуска.";
 inline constexpr const char* EditCaption = "Ошибка БД";
 inline constexpr const char* DeleteCaption = "Ошибка удаления записей";
 inline constexpr const char* AddCaption = "Ошибка добавления";
@@ -35,6 +42,16 @@ inline constexpr const char* DeleteSelectedQuestion =
 inline constexpr const char* NotRepresentable =
     "Текст содержит знаки, которые нельзя сохранить в хранилище данных: %1\r\n"
     "Измените текст и сохраните его еще раз. Данные не изменены.";
+
+// What a failure of the store means (followed by the library's own text)
+inline constexpr const char* CauseBusy = "хранилище данных занято другой программой";
+inline constexpr const char* CauseFull = "нет места на диске для записи в хранилище данных";
+inline constexpr const char* CauseReadOnly = "файл хранилища данных недоступен для записи";
+inline constexpr const char* CauseCannotOpen =
+    "не удалось открыть файл хранилища данных или его журнал в папке хранилища";
+inline constexpr const char* CauseInputOutput = "ошибка чтения или записи диска";
+inline constexpr const char* CauseDamaged = "файл хранилища данных поврежден";
+inline constexpr const char* CauseNoAccess = "нет доступа к хранилищу данных";
 
 // Administration
 inline constexpr const char* MainStoreConnected = "Основное хранилище успешно подключено.";
@@ -89,7 +106,25 @@ inline constexpr const char* LoadMainStore = "Невозможно выполн�
 inline constexpr const char* LoadNotArchive =
     "Невозможно выполнить операцию.\r\nВыбранный файл не является архивом событий: кроме "
     "событий в нем хранятся другие данные. Файл не изменен.";
+inline constexpr const char* LoadOtherColumns =
+    "Невозможно выполнить операцию.\r\nТаблица событий выбранного файла имеет другие "
+    "столбцы, чем у архива событий. Файл не изменен.";
+inline constexpr const char* LoadAlreadyIn =
+    "События этого архива уже есть в хранилище: архив уже был загружен.\r\nФайл не изменен.";
+inline constexpr const char* LoadPartlyIn =
+    "Невозможно выполнить операцию.\r\n%1 из %2 событий архива уже есть в хранилище. Файл "
+    "не изменен.";
+inline constexpr const char* JournalRefused =
+    "Невозможно выполнить операцию.\r\nХранилище или архивный файл открыты другой программой "
+    "в режиме WAL, в нем события нельзя перенести надежно. Закройте другую программу и "
+    "выполните операцию еще раз.\r\n%1";
 inline constexpr const char* Loaded = "События успешно загружены в хранилище из архива.";
+inline constexpr const char* LoadedReadOnly =
+    "События успешно загружены в хранилище из архива.\r\nАрхивный файл доступен только для "
+    "чтения, поэтому он сохранен: %1";
+inline constexpr const char* LoadedArchiveLeft =
+    "События успешно загружены в хранилище из архива, но архивный файл удалить не удалось: "
+    "%1\r\nВ нем больше нет событий, удалите его вручную.";
 inline constexpr const char* ErrorCaption = "Ошибка";
 inline constexpr const char* AttachCaption = "Ошибка [ATTACH]";
 inline constexpr const char* CreateTableCaption = "Ошибка [CREATE TABLE]";

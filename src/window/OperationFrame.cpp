@@ -8,6 +8,31 @@
 
 namespace kordan {
 
+namespace {
+int running = 0;
+std::function<void()>& endedHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+RunningOperation::RunningOperation() {
+    ++running;
+}
+
+RunningOperation::~RunningOperation() {
+    if (--running == 0 && endedHook())
+        endedHook()();
+}
+
+int RunningOperation::count() {
+    return running;
+}
+
+void RunningOperation::setEndedHook(std::function<void()> hook) {
+    endedHook() = std::move(hook);
+}
+
 OperationFrame::OperationFrame(QTimer* poll, const QList<QWidget*>& controls, OperationLog& log,
                                Progress& progress)
     : poll_(poll), pollWasActive_(poll && poll->isActive()), progress_(progress) {

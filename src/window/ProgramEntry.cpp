@@ -1,6 +1,8 @@
 #include "window/ProgramEntry.h"
 
+#include "app/CommandLine.h"
 #include "app/DataFolder.h"
+#include "app/Demo.h"
 #include "app/InstanceLock.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
@@ -14,13 +16,17 @@
 #include "window/Windows.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTranslator>
+#include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace kordan {
 
@@ -78,7 +84,55 @@ bool admitThisCopy(InstanceLock& lock, const QString& lockDir, Prompt& prompt) {
     return false;
 }
 
+namespace {
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+// Answers --help and --version on the terminal, without a window or a data folder.
+// Returns the exit code, or -1 when the program is to start.
+int answerOnTerminal(const ProgramOptions& o) {
+    if (o.help || o.version) {
+        const QString text = o.help ? programUsage() : programVersionLine();
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (!o.error.isEmpty()) {
+        std::fprintf(stderr, "kordan: %s\n", o.error.toLocal8Bit().constData());
+        return 2;
+    }
+    return -1;
+}
+
+const QString DemoCaption = ui::text("Демонстрация");
+
+// The demonstration's folder, settings and scenario; false (the user told why) when it
+// cannot be set up.
+bool setUpDemo(const QString& scenario, const QString& folder, Prompt& prompt) {
+    if (scenario.isEmpty()) {
+        prompt.error(ui::text("Демонстрация не установлена: не найден файл сценария "
+                              "demo/scenario.json."),
+                     DemoCaption);
+        return false;
+    }
+    if (!prepareDemoFolder(folder)) {
+        prompt.error(ui::text("Не удалось создать папку демонстрации ") + folder, DemoCaption);
+        return false;
+    }
+    keepDataIn(folder);
+    return true;
+}
+
+} // namespace
+
 int runProgram(int argc, char** argv) {
+    const ProgramOptions opts = parseProgramOptions(argumentsOf(argc, argv));
+    if (const int code = answerOnTerminal(opts); code >= 0)
+        return code;
     try {
         KordanApplication app(argc, argv);
         // What assistive tools call the program; its files are named without it.
@@ -92,8 +146,15 @@ int runProgram(int argc, char** argv) {
 
         QtPrompt prompt;
         InstanceLock lock;
+        const QString programDir = QCoreApplication::applicationDirPath();
         // One running program per data folder: its settings and its store.
-        const QString data = dataFolder(QCoreApplication::applicationDirPath(), userDataFolder());
+        QString data = dataFolder(programDir, userDataFolder());
+        const QString scenario = demoScenario(programDir);
+        if (opts.demo) {
+            data = demoDataFolder(data);
+            if (!setUpDemo(scenario, data, prompt))
+                return 1;
+        }
         if (!admitThisCopy(lock, data, prompt))
             return 1;
 
@@ -103,27 +164,25 @@ int runProgram(int argc, char** argv) {
         // --trace FILE: every adapter frame and library call to FILE, for a field problem.
         link::TraceWriter trace;
         link::SerialAdapterOptions options;
-        const QStringList args = app.arguments();
-        if (const auto at = args.indexOf("--trace"); at > 0 && at + 1 < args.size()) {
-            if (trace.open(QFile::encodeName(args[at + 1]).toStdString()))
+        if (!opts.trace.isEmpty()) {
+            if (trace.open(QFile::encodeName(opts.trace).toStdString()))
                 options.trace = &trace;
             else
-                prompt.error(ui::text("Не удалось создать файл трассировки ") + args[at + 1],
+                prompt.error(ui::text("Не удалось создать файл трассировки ") + opts.trace,
                              ui::text("Ошибка"));
         }
-        options.overdrive = link::overdriveAllowedInFile(state.ExeDir + SettingsFileName);
-        link::SerialAdapter adapter(link::PortMap::fromFile(state.ExeDir + SettingsFileName),
-                                    options);
-        link::TracingLibrary traced(adapter, trace);
-        FMain->Lib = options.trace ? static_cast<link::OneWireLibrary*>(&traced) : &adapter;
-        FMain->UsePortMap = [&adapter](const link::PortMap& map) {
-            adapter.setPortMap(map);
-        };
-        // For trials without the hardware: serial ports are looked for in a folder laid out
-        // like the system's sys/ and dev/.
-        if (const QByteArray root = qgetenv("KORDAN_SYSTEM_ROOT"); !root.isEmpty())
-            FMain->SystemRoot = QString::fromLocal8Bit(root);
         FMain->show();
+        // The simulator a moment after the program: its window opens over the program's,
+        // where a newcomer sees it. The program finds the reader at its next poll tick.
+        DemoReader demo;
+        if (opts.demo)
+            QTimer::singleShot(1000, FMain, [&] {
+                const QString why =
+                    demo.start(QDir(programDir).filePath("kordan-sim"), scenario, data);
+                if (!why.isEmpty())
+                    prompt.error(ui::text("Не удалось запустить симулятор считывателя: ") + why,
+                                 DemoCaption);
+            });
         return app.exec();
     } catch (const std::exception& ex) {
         showException(QString::fromLocal8Bit(ex.what()));

@@ -47,10 +47,12 @@ void RichTextLog::clear() {
     default_ = edit_->palette().color(QPalette::Text);
     edit_->clear();
     lines_ = 0;
+    fault_ = false;
     setLineSpacing(spacing_);
 }
 
 void RichTextLog::addLine(const QString& text, bool bold, LogColour colour) {
+    fault_ = fault_ || colour == LogColour::Red;
     QTextCursor c(edit_->document());
     c.movePosition(QTextCursor::End);
     if (lines_ > 0) {
@@ -71,6 +73,11 @@ void RichTextLog::line(const QString& text) {
     addLine(text, false, LogColour::Default);
 }
 
+void RichTextLog::finalLine(const QString& text) {
+    fault_ = fault_ || text != logtext::Succeeded;
+    title(text);
+}
+
 void RichTextLog::errorLine(const QString& text) {
     addLine(text, false, LogColour::Red);
 }
@@ -80,6 +87,7 @@ void RichTextLog::append(const QString& text, LogColour colour, int index) {
         index = lines_ - 1;
     if (index < 0 || index >= lines_)
         return;
+    fault_ = fault_ || colour == LogColour::Red;
     QTextBlock block = edit_->document()->findBlockByNumber(index);
     QTextCursor c(block);
     c.movePosition(QTextCursor::EndOfBlock);

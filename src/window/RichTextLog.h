@@ -21,7 +21,11 @@ public:
     void line(const QString& text) override;
     void errorLine(const QString& text) override;
     void append(const QString& text, LogColour colour, int index = -1) override;
+    void finalLine(const QString& text) override;
     int lineCount() const override { return lines_; }
+    // Since the last clear(), the log has reported a failure: a red piece, or a final line
+    // other than success.
+    bool reportsFault() const { return fault_; }
 
     QColor colourOf(LogColour c) const;
 
@@ -32,6 +36,7 @@ private:
     QColor default_;
     double spacing_ = 1.0;
     int lines_ = 0;
+    bool fault_ = false;
 };
 
 } // namespace kordan

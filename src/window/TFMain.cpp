@@ -5,8 +5,10 @@
 #include "app/Prompt.h"
 #include "app/Settings.h"
 #include "app/VersionInfo.h"
+#include "window/OperationFrame.h"
 #include "window/RichTextLog.h"
 #include "window/TFAbout.h"
+#include "window/TFWait.h"
 #include "window/Widgets.h"
 #include "window/Windows.h"
 #include "window/link/TFPort.h"
@@ -83,11 +85,18 @@ TFMain::TFMain(ProgramState& state, Prompt& prompt_, const QString& programDir, 
     connectDsdPage();
     connectReports();
     PanelClock->installEventFilter(this);
+    // Queued: the handler whose operation ended finishes before the window closes.
+    RunningOperation::setEndedHook([this] {
+        if (closeDeferred_)
+            QMetaObject::invokeMethod(this, &TFMain::closeIfDeferred, Qt::QueuedConnection);
+    });
 
     FormCreate();
 }
 
-TFMain::~TFMain() = default;
+TFMain::~TFMain() {
+    RunningOperation::setEndedHook({});
+}
 
 void TFMain::FormCreate() {
     S.Db.reset();
@@ -96,6 +105,7 @@ void TFMain::FormCreate() {
         programDir_.isEmpty() ? QCoreApplication::applicationDirPath() : programDir_;
     S.ProgramDir = QDir::cleanPath(dir) + QDir::separator();
     S.ExeDir = dataFolder(dir, userDataFolder()) + QDir::separator();
+    TidyLeftovers();
     S.PortManual = true;
     S.PortIndex = -1;
     S.ClockEpoch = QDateTime(QDate(2010, 1, 1), QTime(0, 0));
@@ -250,16 +260,35 @@ void TFMain::BInfoClick() {
 }
 
 void TFMain::BHelpClick() {
-    // The desktop's opener shows the guide in the browser. Without the guide, the opener or a
-    // browser nothing is shown and nothing is said.
+    // The desktop's opener shows the guide in the browser. When it cannot start, or ends with
+    // a failure (no browser), one box tells where the start page is. Without the guide
+    // nothing is shown.
     const QString page = guideStartPage(S.ProgramDir);
     if (page.isEmpty())
         return;
-    const QString opener = QStringLiteral("xdg-open");
-    if (StartDetached)
-        StartDetached(opener, {page});
-    else
-        QProcess::startDetached(opener, {page});
+    auto* opener = new QProcess(this);
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    auto failed = [this, page] {
+        prompt.information(ui::text("Браузер не открылся. Начальная страница руководства "
+                                    "пользователя:\n\n") +
+                               page + ui::text("\n\nОткройте этот файл в браузере."),
+                           ui::text("Справка"));
+    };
+    connect(opener, &QProcess::finished, this,
+            [opener, failed](int code, QProcess::ExitStatus status) {
+                opener->deleteLater();
+                if (status != QProcess::NormalExit || code != 0)
+                    failed();
+            });
+    connect(opener, &QProcess::errorOccurred, this, [opener, failed](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return;
+        opener->deleteLater();
+        failed();
+    });
+    opener->start(GuideOpener, {page});
 }
 
 bool TFMain::event(QEvent* e) {
@@ -285,9 +314,24 @@ bool TFMain::eventFilter(QObject* watched, QEvent* e) {
     return QMainWindow::eventFilter(watched, e);
 }
 
+// An operation lets window events run while it works, and a close from the window manager is
+// one of them: the store and the session it works with must not go away under it.
 void TFMain::closeEvent(QCloseEvent* e) {
+    if (RunningOperation::count() > 0) {
+        e->ignore();
+        if (!closeDeferred_ && FWait)
+            FWait->closePending();
+        closeDeferred_ = true;
+        return;
+    }
+    closeDeferred_ = false;
     FormClose();
     e->accept();
+}
+
+void TFMain::closeIfDeferred() {
+    if (closeDeferred_ && RunningOperation::count() == 0)
+        close();
 }
 
 } // namespace kordan

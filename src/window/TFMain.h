@@ -35,6 +35,7 @@ namespace dsd {
 class DeviceDsdMemory;
 }
 
+class OperationLog;
 class PaintBox;
 class Prompt;
 class RichTextLog;
@@ -52,6 +53,7 @@ class EventTable;
 class Register;
 class SearchBar;
 enum class RegisterKind;
+enum class StoreLack;
 struct RegisterUpdateResult;
 } // namespace store
 
@@ -74,9 +76,9 @@ public:
     // Bottom panel
     void BInfoClick();
     void BHelpClick();
-    // Starts a program detached, with an argument list and no shell; tests record the call.
-    // Unset: QProcess::startDetached.
-    std::function<bool(const QString& program, const QStringList& args)> StartDetached;
+    // The desktop's opener that shows the guide's start page in the browser (no shell);
+    // tests give another program.
+    QString GuideOpener = QStringLiteral("xdg-open");
 
     // Clock faces
     void DrawClock(PaintBox* Box, const QDateTime& Time);
@@ -206,6 +208,20 @@ public:
     // ---- Event store: the marks, ERD, events and administration pages ----
     // Opening and closing (OpenBase, CloseBase above)
     void ClearGrid();
+    // A store opened in a lesser state (its registers unread because another program held it
+    // locked, or read-only because its file could not be written) is made whole as soon as
+    // the cause is gone: by TmrStore every few seconds, and before each operation that
+    // writes. busyWaitMs: how long to wait for a lock. True when nothing is lacking.
+    bool RetryStore(int busyWaitMs = 0);
+    // Before an operation that writes the store: true when it may; otherwise the cause is
+    // in the log under title, and the operation is not run.
+    bool StoreWritable(OperationLog& log, const QString& title);
+    store::StoreLack StoreLack{};
+    QString StoreLackCause; // what the store lacks, in the words of the operation logs
+    // The connection a retry replaced, kept open until the store is closed: an operation that
+    // lets events run (a query) may still be using it when the retry timer fires.
+    std::shared_ptr<store::Database> RetiredDb;
+    QTimer* TmrStore = nullptr;
 
     // Registers. The register update is store::updateRegister on MarksRegister/ErdRegister;
     // the grids, the ERD list and the register buttons follow the registers by themselves.
@@ -244,6 +260,11 @@ public:
     std::function<QString(QFileDialog*)> ExecFileDialog;
     // The present moment for the query's last three days and the archive names; tests fix it.
     std::function<QDateTime()> StoreClock;
+    // At start-up, before the store opens: the files that a crash left half made (archives of
+    // an unload, DSD images) are named or removed.
+    void TidyLeftovers();
+    // Removes a loaded archive file; true when it is gone. Unset: QFile::remove.
+    std::function<bool(const QString&)> RemoveArchive;
 
     // Administration (RBSetPathDBClick above)
     void RBDefPathDBClick();
@@ -364,6 +385,9 @@ protected:
 
 private:
     QString programDir_;
+    // A close asked for while an operation ran; carried out when it has ended.
+    bool closeDeferred_ = false;
+    void closeIfDeferred();
     void buildBottomPanel();
     void buildClockPage();
     void buildDsdPage();

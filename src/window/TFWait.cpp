@@ -28,6 +28,8 @@ TFWait::TFWait(QWidget* parent) : QDialog(parent) {
 }
 
 void TFWait::start(const QString& caption, const QString& step, int maximum) {
+    if (!running_)
+        running_.emplace();
     setWindowTitle(caption);
     LIteration->setText(step);
     PBShow->setMaximum(maximum);
@@ -58,6 +60,12 @@ void TFWait::advance(int by) {
 
 void TFWait::finish() {
     hide();
+    running_.reset();
+}
+
+void TFWait::closePending() {
+    Label2->setText(ui::text("Программа закроется после этой операции..."));
+    Label2->adjustSize();
 }
 
 void TFWait::paintNow() {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/Progress.h"
+#include "window/OperationFrame.h"
 
 #include <QDialog>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -22,6 +24,8 @@ public:
     void setPosition(int position) override;
     void advance(int by = 1) override;
     void finish() override;
+    // Tells the user that the program closes once the operation has ended.
+    void closePending();
 
     QLabel* LIteration;
     QProgressBar* PBShow;
@@ -33,6 +37,8 @@ protected:
 
 private:
     void paintNow();
+    // From start to finish an operation is running.
+    std::optional<RunningOperation> running_;
 };
 
 } // namespace kordan

@@ -91,6 +91,12 @@ QSize FitLabel::minimumSizeHint() const {
     return QSize(0, QLabel::minimumSizeHint().height());
 }
 
+void FitLabel::setText(const QString& text, const QString& detail) {
+    detail_ = detail;
+    detailOf_ = text;
+    QLabel::setText(text);
+}
+
 void FitLabel::paintEvent(QPaintEvent*) {
     const QRect r = contentsRect();
     QFont f = font();
@@ -101,7 +107,10 @@ void FitLabel::paintEvent(QPaintEvent*) {
     p.setPen(palette().color(foregroundRole()));
     const QString shown = QFontMetrics(f).elidedText(text(), Qt::ElideRight, r.width());
     p.drawText(r, int(alignment() | Qt::AlignVCenter), shown);
-    setToolTip(shown == text() ? QString() : text());
+    if (!detail_.isEmpty() && detailOf_ == text())
+        setToolTip(detail_);
+    else
+        setToolTip(shown == text() ? QString() : text());
 }
 
 QLabel* label(QWidget* parent, const char* objectName, const QString& caption, bool bold) {

@@ -24,9 +24,16 @@ class FitLabel : public QLabel {
 public:
     using QLabel::QLabel;
     QSize minimumSizeHint() const override;
+    // Shows text with a longer explanation as its tooltip, for as long as text is shown.
+    void setText(const QString& text, const QString& detail);
+    using QLabel::setText;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+
+private:
+    QString detail_;
+    QString detailOf_; // the text the detail explains
 };
 
 constexpr int ButtonWidth = 113;

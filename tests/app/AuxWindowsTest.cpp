@@ -67,6 +67,7 @@ TEST(EditWindow, EnterSaves) {
     QTimer::singleShot(0, &edit, [&] {
         QTest::keyClick(edit.E2, Qt::Key_Return);
         closedUnchanged = !edit.isVisible();
+        QTest::keyClick(edit.E2, Qt::Key_End);
         QTest::keyClicks(edit.E2, "2");
         QTest::keyClick(edit.E2, Qt::Key_Enter);
     });

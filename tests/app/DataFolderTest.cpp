@@ -51,6 +51,31 @@ TEST(DataFolder, InstalledCopyUsesTheUserDataFolder) {
     EXPECT_EQ(dataFolder(t.file("usr/bin"), user), user); // and again, when it exists
 }
 
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The data folder holds who was where and when: other local users may not even list it,
+// whatever the umask, and a folder left open by an earlier version is closed.
+TEST(DataFolder, UserDataFolderIsOpenToItsOwnerOnly) {
+    test::TempDir t;
+    ASSERT_TRUE(QDir().mkpath(t.file("usr/bin")));
+    ASSERT_TRUE(QDir().mkpath(t.file("usr/share/kordan")));
+    const mode_t umaskBefore = ::umask(022);
+    const QString fresh = t.file("home/.local/share/kordan");
+    EXPECT_EQ(dataFolder(t.file("usr/bin"), fresh), fresh);
+    EXPECT_EQ(modeOf(fresh), 0700u);
+    EXPECT_EQ(modeOf(t.file("home/.local")), 0700u); // missing parents made the same way
+
+    const QString earlier = t.file("old/kordan");
+    ASSERT_TRUE(QDir().mkpath(earlier));
+    ASSERT_EQ(chmod(QFile::encodeName(earlier).constData(), 0755), 0);
+    EXPECT_EQ(dataFolder(t.file("usr/bin"), earlier), earlier);
+    EXPECT_EQ(modeOf(earlier), 0700u);
+    ::umask(umaskBefore);
+}
+
 TEST(DataFolder, ReadOnlyProgramFolderUsesTheUserDataFolder) {
     test::TempDir t;
     ASSERT_TRUE(QDir().mkpath(t.file("opt/kordan")));
@@ -90,6 +115,7 @@ TEST(DataFolder, InstalledProgramKeepsItsSettingsInTheDataFolder) {
     else
         qputenv("XDG_DATA_HOME", saved);
     EXPECT_TRUE(QFileInfo::exists(t.file("data/kordan/kordan.ini")));
+    EXPECT_EQ(modeOf(t.file("data/kordan")), 0700u);
     EXPECT_FALSE(QFileInfo::exists(t.file("usr/bin/kordan.ini")));
 }
 

@@ -1,6 +1,6 @@
 // The button "Справка" opens the user guide with the desktop's opener: the start page beside
-// the program or in the installation's share/kordan/help; without a guide or an opener it shows
-// and says nothing.
+// the program or in the installation's share/kordan/help. When the opener cannot start or
+// fails (no browser), one box says where the start page is; without a guide nothing is said.
 #include "app/HelpGuide.h"
 
 #include "support/RecordingPrompt.h"
@@ -8,8 +8,11 @@
 #include "window/TFMain.h"
 #include "window/Windows.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -22,51 +25,55 @@ void page(const test::TempDir& t, const QString& rel) {
     t.write(rel, "<html></html>");
 }
 
-struct Call {
-    QString program;
-    QStringList args;
-};
-
-// Builds the windows on a scratch program folder and records what "Справка" starts.
+// Builds the windows on a scratch program folder, clicks "Справка" with opener as the
+// desktop's opener and waits until the opener has ended.
 class HelpButton : public ::testing::Test {
 protected:
-    void click(const QString& programDir, bool openerStarts = true) {
+    void click(const QString& programDir, const QString& opener) {
         WindowSet windows(state, prompt, programDir);
-        FMain->StartDetached = [&](const QString& program, const QStringList& args) {
-            calls.push_back({program, args});
-            return openerStarts;
-        };
+        FMain->GuideOpener = opener;
         FMain->BHelp->click();
+        const QDeadlineTimer deadline(10000);
+        while (!FMain->findChildren<QProcess*>().isEmpty() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FMain->FormClose();
     }
 
     test::TempDir t;
     ProgramState state;
     test::RecordingPrompt prompt;
-    std::vector<Call> calls;
 };
 
+// The opener gets the start page as its only argument: a script writes down what it got.
 TEST_F(HelpButton, OpensTheStartPageBesideTheProgram) {
     page(t, "bin/help/index.html");
-    click(t.file("bin"));
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].program, "xdg-open");
-    EXPECT_EQ(calls[0].args, QStringList{t.file("bin/help/index.html")});
+    t.write("opener", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/got\"\n");
+    ASSERT_TRUE(QFile::setPermissions(t.file("opener"), QFile::ReadOwner | QFile::ExeOwner));
+    click(t.file("bin"), t.file("opener"));
+    QFile got(t.file("got"));
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(got.readAll()), t.file("bin/help/index.html") + "|");
     EXPECT_TRUE(prompt.boxes.empty());
 }
 
 TEST_F(HelpButton, WithoutTheGuideStartsNothingAndSaysNothing) {
     ASSERT_TRUE(QDir().mkpath(t.file("bin/help"))); // a folder, but no start page in it
-    click(t.file("bin"));
-    EXPECT_TRUE(calls.empty());
+    click(t.file("bin"), t.file("no-such-opener"));
     EXPECT_TRUE(prompt.boxes.empty());
 }
 
-TEST_F(HelpButton, AnOpenerThatCannotStartIsNotReported) {
+// No opener, or an opener that finds no browser: one calm box names the start page.
+TEST_F(HelpButton, WhenNoBrowserOpensOneBoxSaysWhereTheStartPageIs) {
     page(t, "bin/help/index.html");
-    click(t.file("bin"), false);
-    EXPECT_EQ(calls.size(), 1u);
-    EXPECT_TRUE(prompt.boxes.empty());
+    for (const QString& opener : {t.file("no-such-opener"), QStringLiteral("false")}) {
+        prompt.boxes.clear();
+        click(t.file("bin"), opener);
+        ASSERT_EQ(prompt.boxes.size(), 1u) << opener.toStdString();
+        EXPECT_EQ(prompt.boxes[0].kind, test::RecordingPrompt::Kind::Information);
+        EXPECT_TRUE(prompt.boxes[0].text.contains(t.file("bin/help/index.html")))
+            << prompt.boxes[0].text.toStdString();
+    }
 }
 
 // Where the start page is looked for, by the program's folder.

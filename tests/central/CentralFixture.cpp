@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QThread>
 #include <sqlite3.h>
 
@@ -98,6 +99,18 @@ void LocalSite::addErd(const QString& number, const QString& holder) {
     st.bind(1, number);
     st.bind(2, holder);
     ASSERT_EQ(st.step(), SQLITE_DONE);
+}
+
+QByteArray LocalSite::closedBytes() {
+    db_.reset();
+    QFile file(path());
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+void LocalSite::reopen() {
+    db_ = store::Database::open(path(), store::Database::Access::ReadWriteCreate).db;
+    ASSERT_TRUE(db_);
 }
 
 EventSet LocalSite::events() {

@@ -49,7 +49,9 @@ public:
     void addErd(const QString& number, const QString& holder);
     // Every event as "dd.mm.yyyy"/"hh:mm" text.
     EventSet events();
-    void close() { db_.reset(); }
+    // Closes the store and returns its file's bytes; reopen() opens it again.
+    QByteArray closedBytes();
+    void reopen();
 
 private:
     QString name_;

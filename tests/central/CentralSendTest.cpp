@@ -126,6 +126,11 @@ TEST_F(CentralSendTest, RegisterRowsGoWhenNewOrEditedAndStayPerSite) {
                   "'NULL'), ',' ORDER BY site, num_mark) FROM kordan.marks"),
               "a:0000000A:Ворота,a:0000000B:NULL,b:0000000A:Склад");
     EXPECT_EQ(sql("SELECT holder FROM kordan.erd WHERE site = 'a'"), "ПРС Иванов");
+
+    // COPY's special characters arrive as they were.
+    a.addMark("0000000C", "a\\b\tc\\n");
+    sendAll(a);
+    EXPECT_EQ(sql("SELECT location FROM kordan.marks WHERE num_mark = '0000000C'"), "a\\b\tc\\n");
 }
 
 TEST_F(CentralSendTest, AnEventWithNoRealDateIsCountedAndDoesNotHoldUpTheRest) {

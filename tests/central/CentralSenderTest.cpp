@@ -7,6 +7,7 @@
 #include "central/CentralTexts.h"
 #include "central/Outbox.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace {
@@ -89,13 +90,8 @@ class CentralSenderFaultTest : public test::CentralTest,
 TEST_P(CentralSenderFaultTest, GivesOneCalmStateAndSendsNothing) {
     test::LocalSite site("post");
     site.addEvents(20);
-    site.close();
-    QFile file(site.path());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray storeBefore = file.readAll();
-    file.close();
-    store::Database::Opened opened =
-        store::Database::open(site.path(), store::Database::Access::ReadWriteCreate);
+    const QByteArray storeBefore = site.closedBytes();
+    site.reopen();
 
     CentralSettings s = settings("post");
     Phase expected = Phase::Waiting;
@@ -131,7 +127,7 @@ TEST_P(CentralSenderFaultTest, GivesOneCalmStateAndSendsNothing) {
     QObject::connect(&sender, &CentralSender::stateChanged, [&](const SenderState& st) {
         refusals += st.phase == Phase::Refused ? 1 : 0;
     });
-    sender.attach(opened.db);
+    sender.attach(site.shared());
     ASSERT_TRUE(test::waitFor([&] { return sender.state().phase == expected; }, 30000))
         << stateText(sender.state()).toStdString();
     EXPECT_TRUE(sender.state().message.startsWith(message)) << sender.state().message.toStdString();
@@ -150,9 +146,8 @@ TEST_P(CentralSenderFaultTest, GivesOneCalmStateAndSendsNothing) {
     }
     if (GetParam().kind == FaultCase::PasswordInString) {
         // Refused before anything was written: the local store is as it was.
-        opened.db.reset();
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), storeBefore);
+        sender.attach(nullptr);
+        EXPECT_EQ(site.closedBytes(), storeBefore);
     }
     if (GetParam().kind == FaultCase::NewerSchema) {
         EXPECT_EQ(sql("SELECT count(*) FROM kordan.events"), "0");
@@ -232,6 +227,23 @@ TEST(CentralTlsTest, SendsOverTlsWithSslmodeRequire) {
     // The server takes no connection without TLS.
     s.connection = tls.tcpConnection("guard", "guard") + " sslmode=disable passfile=" + pass;
     EXPECT_FALSE(PgConnection::open(connectParams(s).params).connection);
+}
+
+TEST(CentralSenderOffTest, AStoreWithoutACentralStoreIsNeverTouched) {
+    test::LocalSite site("alone");
+    site.addEvents(10);
+    const QByteArray before = site.closedBytes();
+    site.reopen();
+    {
+        CentralSender sender(CentralSettings{});
+        sender.attach(site.shared());
+        sender.wake();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sender.state().phase, Phase::Off);
+        EXPECT_TRUE(stateText(sender.state()).isEmpty());
+        EXPECT_FALSE(Outbox::present(site.db()));
+    }
+    EXPECT_EQ(site.closedBytes(), before);
 }
 
 } // namespace

@@ -112,7 +112,7 @@ TEST_F(Reader, ReadPageRepeatsAnAttemptWhoseTwoReadsDiffer) {
     std::array<uint8_t, ReadMemoryFrame> frame{};
     ASSERT_TRUE(readPage(target(dsd), 0x00, 0x00, frame));
     EXPECT_EQ(frame[12 + 7], 0x02);
-    EXPECT_EQ(blocks(), 4);
+    EXPECT_EQ(blocks(), 5) << "after reads that disagreed, the next attempt takes three";
 }
 
 TEST_F(Reader, ReadPageRepeatsAnAttemptWhoseSecondExchangeIsShort) {

@@ -1,5 +1,6 @@
 #include "DsdFixture.h"
 #include "devices/DeviceTime.h"
+#include "dsd/DsdClear.h"
 #include "dsd/DsdDownload.h"
 #include "dsd/EventDecode.h"
 #include "support/QtPrinters.h"
@@ -106,7 +107,7 @@ TEST_F(Download, FaultlessWithEveryOptionReportsStoresRegistersAndClears) {
     EXPECT_EQ(kept.mid(128, 64), original.mid(128, 64));     // the data pages 4 and 5
     EXPECT_EQ(kept.mid(192), QByteArray(8192 - 192, char(0xFF)));
     EXPECT_EQ(progress.steps.last(), u("Очистка памяти УСД"));
-    EXPECT_EQ(progress.position, 4);
+    EXPECT_EQ(progress.position, ClearingSteps);
 }
 
 TEST_F(Download, SameDsdTwiceGivesTheSameReportAndNoNewRowsAndKeepsBothImages) {
@@ -154,7 +155,9 @@ TEST_F(Download, AFailedInsertRollsItsBlockBackAndTheOthersAreStored) {
     const DownloadResult r = run();
     EXPECT_EQ(log.texts()[6], u("\tСохранено событий : 3"));
     EXPECT_EQ(log.valueColour(6), LogColour::Red);
-    EXPECT_EQ(log.texts()[10],
+    EXPECT_EQ(log.texts()[7], u("\tОшибка хранилища данных: read-only")); // the trigger's words
+    EXPECT_EQ(log.valueColour(7), LogColour::Red);
+    EXPECT_EQ(log.texts()[11],
               u("Очистка памяти УСД : Отменено из-за ошибок на предыдущих итерациях"));
     EXPECT_EQ(log.texts().last(), u("Операция завершена с ошибкой"));
     EXPECT_EQ(store.events().size(), 3);

@@ -1,5 +1,6 @@
 #include "DsdFixture.h"
 
+#include "devices/DeviceTime.h"
 #include "store/StoreOpen.h"
 
 #include <gtest/gtest.h>
@@ -60,8 +61,23 @@ bool ImageMemory::writePage(int page, const dsd::Page& data) {
     writes.push_back(page);
     if (failWriteFrom >= 0 && page >= failWriteFrom)
         return false;
+    if (liftAfterWrites >= 0 && int(writes.size()) > liftAfterWrites)
+        return false;
     std::copy(data.begin(), data.end(), image_.m.begin() + dsd::PageSize * page);
     return true;
+}
+
+DsdImage oneErdBlock() {
+    const auto at = [](int hour, int minute) {
+        return uint32_t(
+            devices::wallClockSeconds(Epoch, QDateTime(QDate(2026, 12, 9), QTime(hour, minute))));
+    };
+    DsdImage img;
+    img.setCount(1);
+    const int end = img.words(128, {ev(at(8, 0), 6), 0x00000A01, ev(at(8, 30), 6), 0x00000A02,
+                                    ev(at(9, 0), 1), ev(at(9, 5), 2)});
+    img.block(0, 0x00C0DE, 128, end);
+    return img;
 }
 
 DsdStore::DsdStore() {

@@ -50,11 +50,12 @@ public:
     bool readPage(int page, dsd::Page& out) override;
     bool writePage(int page, const dsd::Page& data) override;
 
-    std::set<int> failReads; // pages that cannot be read
-    int failWriteFrom = -1;  // pages from this one on cannot be written
-    int liftAfterReads = -1; // every read after this many fails
-    std::vector<int> reads;  // pages read, in order
-    std::vector<int> writes; // pages written
+    std::set<int> failReads;  // pages that cannot be read
+    int failWriteFrom = -1;   // pages from this one on cannot be written
+    int liftAfterWrites = -1; // every write after this many fails
+    int liftAfterReads = -1;  // every read after this many fails
+    std::vector<int> reads;   // pages read, in order
+    std::vector<int> writes;  // pages written
 
 private:
     DsdImage& image_;
@@ -75,5 +76,9 @@ struct DsdStore {
 };
 
 inline const QDateTime Epoch(QDate(2010, 1, 1), QTime(0, 0));
+
+// One ERD's block (00C0DE) of four events of 09.12.2026, two of them touches of the marks
+// 00000A01 and 00000A02.
+DsdImage oneErdBlock();
 
 } // namespace kordan::test

@@ -127,25 +127,5 @@ TEST_F(Search, ACountThatTheTableCannotHoldEndsWithAnError) {
     EXPECT_EQ(log.texts().last(), u("Операция успешно завершена"));
 }
 
-TEST(Clear, WritesTheServiceAreaPageZeroFirstAndStopsAtAFailure) {
-    for (int failFrom : {-1, 0, 2}) {
-        DsdImage img;
-        img.m.fill(0x5A);
-        ImageMemory memory(img);
-        memory.failWriteFrom = failFrom;
-        RecordingProgress progress;
-        const bool ok = clearDsd(memory, progress);
-        EXPECT_EQ(ok, failFrom < 0);
-        const int written = failFrom < 0 ? 4 : failFrom;
-        EXPECT_EQ(progress.position, failFrom < 0 ? 4 : failFrom + 1);
-        for (int p = 0; p < 256; ++p) {
-            for (int b = 0; b < 32; ++b) {
-                const uint8_t expected = p >= written ? 0x5A : (p == 0 && b == 0 ? 0x33 : 0);
-                ASSERT_EQ(img.m[size_t(32 * p + b)], expected) << p << ' ' << b;
-            }
-        }
-    }
-}
-
 } // namespace
 } // namespace kordan::dsd

@@ -5,6 +5,7 @@
 #include "link/SerialPort.h"
 #include "sim/VirtualLine.h"
 #include "sim/ds2480b/Ds2480bEmulator.h"
+#include "sim/ds2480b/PtyClock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,21 +19,8 @@ namespace kordan::test {
 // The port number the tests give the emulator's terminal.
 constexpr int EmulatorPort = 5;
 
-// The machine's clock for a driver on the emulator's pseudo-terminal, with the driver's
-// pauses made long enough for the emulator's thread to take a byte before the driver changes
-// the terminal's baud rate (a terminal has no line that could carry the byte at its rate).
-class PtyClock final : public link::LinkClock {
-public:
-    Clock::time_point now() const override { return Clock::now(); }
-    void sleepFor(Clock::duration d) override {
-        std::this_thread::sleep_for(std::max<Clock::duration>(d, std::chrono::milliseconds(15)));
-    }
-};
-
-inline PtyClock& ptyClock() {
-    static PtyClock clock;
-    return clock;
-}
+using sim::PtyClock;
+using sim::ptyClock;
 
 // Driver options for the emulator on a pseudo-terminal: a loaded machine must pass neither
 // for a silent adapter nor for one that refuses the faster rate.

@@ -73,7 +73,7 @@ struct Detection : ::testing::Test {
         windows = std::make_unique<WindowSet>(state, prompt, dir.path());
         FMain->SystemRoot = QString::fromStdString(fx.root().string());
         link::SerialAdapterOptions options;
-        options.replyMargin = 250ms; // a loaded machine must not pass for a silent adapter
+        options.replyMargin = 250ms;   // a loaded machine must not pass for a silent adapter
         options.detectBudget = 1500ms; // nor a detection slowed by the sanitizers
         adapter = std::make_unique<link::SerialAdapter>(link::PortMap(), options);
         FMain->Lib = adapter.get();

@@ -147,6 +147,32 @@ TEST(PortNaming, SettingsComeBeforeDefaults) {
     EXPECT_EQ(named.map.path(9), b.string());
 }
 
+// Two converters of one make without serial numbers share one by-id name, which leads to
+// whichever was plugged in last: pinning a COM number to it would hand the number from one
+// converter to the other. They go by their kernel's names; one with a serial number beside
+// them is pinned as ever.
+TEST(PortNaming, ConvertersWithoutSerialNumberAreNotPinned) {
+    Named n;
+    n.fx.usbPort("ttyUSB0", 0x1a86, 0x7523, 1, "-");
+    n.fx.usbPort("ttyUSB1", 0x1a86, 0x7523, 2, "-");
+    n.fx.usbPort("ttyUSB2", 0x0403, 0x6001, 3, "A10K3XYZ");
+    for (const char* tty : {"ttyUSB0", "ttyUSB1", "ttyUSB2"})
+        n.fx.node(tty);
+    n.fx.byId("usb-1a86_USB_Serial-if00-port0", "ttyUSB1"); // the last plugged in
+    const auto ftdi = n.fx.byId("usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0", "ttyUSB2");
+
+    const auto found = scanSerialPorts(n.fx.roots());
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[1].usbSerial, "");
+    EXPECT_EQ(found[2].usbSerial, "A10K3XYZ");
+
+    const NamedPorts named = n.name();
+    EXPECT_EQ(named.names, QStringList({"COM5", "COM6", "COM7"}));
+    EXPECT_EQ(named.pins, (std::vector<PortPin>{{7, ftdi.string()}}));
+    EXPECT_EQ(named.map.path(6), (n.fx.dev() / "ttyUSB1").string());
+    EXPECT_EQ(named.map.path(7), ftdi.string());
+}
+
 TEST(PortNaming, PinnedConverterKeepsItsNumberWhenPluggedInElsewhere) {
     test::TempDir settings;
     const QString ini = settings.write("kordan.ini", "; mine\n[Port]\nIndex=-1\n");

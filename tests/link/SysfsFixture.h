@@ -39,9 +39,11 @@ public:
     void pciPort(const std::string& tty) {
         ttyUnder(sys() / "devices/pci0000:00/0000:00:1c.0", tty, "4");
     }
-    // A USB converter: USB device (ids) / interface / usb-serial port / tty. ttyACM ttys hang
-    // off the interface directly.
-    void usbPort(const std::string& tty, uint16_t vendor, uint16_t product, int usbPort) {
+    // A USB converter: USB device (ids, serial number) / interface / usb-serial port / tty.
+    // ttyACM ttys hang off the interface directly. serial "-" gives a converter without a
+    // serial number; empty, one made of the USB port.
+    void usbPort(const std::string& tty, uint16_t vendor, uint16_t product, int usbPort,
+                 const std::string& serial = {}) {
         const path hub = sys() / "devices/pci0000:00/0000:00:14.0/usb1";
         file(hub / "idVendor", "1d6b\n");
         file(hub / "idProduct", "0002\n");
@@ -49,6 +51,8 @@ public:
         const path usb = hub / name;
         file(usb / "idVendor", hex(vendor));
         file(usb / "idProduct", hex(product));
+        if (serial != "-")
+            file(usb / "serial", (serial.empty() ? "SN" + std::to_string(usbPort) : serial) + "\n");
         path device = usb / (name + ":1.0");
         if (tty.rfind("ttyACM", 0) != 0)
             device = device / tty;

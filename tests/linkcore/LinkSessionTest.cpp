@@ -77,12 +77,22 @@ TEST_F(Link, SessionStartResults) {
     bus.force(sim::LibraryCall::StartSession, errc::PortAccessDenied);
     LinkStep denied = startSession(&calls, state);
     EXPECT_EQ(state.SessionHandle, errc::PortAccessDenied); // kept, also when it failed
-    EXPECT_EQ(denied.text, "SessionError : SessionError");
+    EXPECT_EQ(denied.text, "Нет доступа к /dev/ttyS2: нужна группа dialout");
+    ASSERT_TRUE(denied.detail);
+    EXPECT_TRUE(denied.detail->contains("COM3 (/dev/ttyS2)")) << denied.detail->toStdString();
+    EXPECT_TRUE(denied.detail->contains("dialout"));
     EXPECT_TRUE(denied.red);
     EXPECT_FALSE(denied.dropDevice);
 
-    // A handle whose low 16 bits are a negative number reports that number.
+    // The device the port leads to, also when [Ports] leads it elsewhere.
     test::TempDir dir;
+    dir.write("kordan.ini", "[Ports]\nCOM3=/dev/serial/by-id/usb-FTDI-if00\n");
+    state.ExeDir = dir.path() + "/";
+    bus.force(sim::LibraryCall::StartSession, errc::PortAccessDenied);
+    EXPECT_EQ(startSession(&calls, state).text,
+              "Нет доступа к /dev/serial/by-id/usb-FTDI-if00: нужна группа dialout");
+
+    // A handle whose low 16 bits are a negative number reports that number.
     dir.write("erc.txt", "[SessionError]\n-13Parameter=busy\n");
     state.ExeDir = dir.path() + "/";
     bus.force(sim::LibraryCall::StartSession, int(0xFFF0FFF3));

@@ -6,7 +6,9 @@
 #include "window/TFMain.h"
 #include "window/Windows.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <functional>
 #include <gtest/gtest.h>
@@ -95,13 +97,36 @@ TEST_F(Window, DoSessionOnAnUnavailablePortSaysSoInRed) {
 
 TEST_F(Window, DoSessionErrorGoesThroughTheErrorTexts) {
     shipErrorTexts();
-    bus->force(sim::LibraryCall::StartSession, link::errc::PortAccessDenied);
+    bus->force(sim::LibraryCall::StartSession, link::errc::PortBusy);
     EXPECT_FALSE(w->DoSession());
-    EXPECT_EQ(w->LPortStatus->text(),
-              "SessionError : Нет доступа к порту: добавьте пользователя в группу dialout и "
-              "войдите заново");
+    EXPECT_EQ(w->LPortStatus->text(), "SessionError : Порт занят другой программой");
     EXPECT_TRUE(red());
     expectDevice(true);
+}
+
+// A port the user may not open: the status line says, in its room at the window's default
+// size, which device and what to do; its tooltip tells the whole of it, and only while
+// that text is shown.
+TEST_F(Window, PortAccessDeniedNamesTheDeviceAndTheCure) {
+    shipErrorTexts();
+    w->show();
+    QApplication::processEvents();
+    bus->force(sim::LibraryCall::StartSession, link::errc::PortAccessDenied);
+    EXPECT_FALSE(w->DoSession());
+    const QString text = w->LPortStatus->text();
+    EXPECT_TRUE(text.startsWith("Нет доступа к /dev/")) << text.toStdString();
+    EXPECT_TRUE(text.contains("dialout"));
+    EXPECT_LE(QFontMetrics(w->LPortStatus->font()).horizontalAdvance(text),
+              w->LPortStatus->contentsRect().width());
+    EXPECT_TRUE(red());
+    w->LPortStatus->grab(); // painting sets the tooltip
+    const QString tip = w->LPortStatus->toolTip();
+    EXPECT_TRUE(tip.contains("sudo adduser") && tip.contains("войдите в систему заново"))
+        << tip.toStdString();
+
+    w->LPortStatus->setText("Адаптер не отвечает");
+    w->LPortStatus->grab();
+    EXPECT_FALSE(w->LPortStatus->toolTip().contains("dialout"));
 }
 
 // What the line and the adapter do reaches the status line; the texts of every result code

@@ -146,6 +146,87 @@ TEST_F(Reader, EmptyReaderClearsLogsAndPanels) {
     EXPECT_EQ(state.DeviceBuffer[0], DS1904::Family); // the last ROM stays
 }
 
+// A device lifted in the middle of an operation: the log that says so stays readable, with its
+// panel, while the reader is empty and while another kind of device lies on it, until the
+// next operation clears it. Its buttons are off meanwhile.
+TEST_F(Reader, AFailedOperationsLogOutlastsTheDevice) {
+    FMain->OpenBase(true);
+    // A DSD with one ERD's block of two events, at bytes 128 to 136.
+    auto putDsd = [&] {
+        const auto m = line.emplace<DS1996>(0x55ull).memory();
+        m[31] = 1;
+        for (auto [at, byte] : {std::pair{0, 0x01},
+                                {3, 0x40},
+                                {4, 0x40},
+                                {5, 0x04},
+                                {128, 0x09},
+                                {129, 0x01},
+                                {132, 0x0A},
+                                {133, 0x02}})
+            m[size_t(at)] = uint8_t(byte);
+    };
+    auto putClock = [&] {
+        line.emplace<DS1904>(0x99ull, clock).setControl(DS1904::Osc);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> put;
+        std::function<void()> run;
+        QWidget* panel;
+        QTextEdit* log;
+        QToolButton* button;
+        std::function<void()> putOther; // a device of the other panel
+        QWidget* otherPanel;
+    };
+    const Case cases[] = {
+        {"dsd", putDsd, [] { FMain->BRead1996Click(); }, FMain->PanelDSD, FMain->RELogDSD,
+         FMain->BRead1996, putClock, FMain->PanelClock},
+        {"clock", putClock, [] { FMain->BStartClockClick(); }, FMain->PanelClock, FMain->RELogClock,
+         FMain->BStartClock, putDsd, FMain->PanelDSD},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.takeAll();
+        FMain->TmrTimer();
+        c.put();
+        FMain->TmrTimer();
+        ASSERT_TRUE(c.button->isEnabled());
+        line.liftAfterBytes(12);
+        c.run();
+        line.liftAfterBytes(-1);
+        const QString report = c.log->toPlainText();
+        EXPECT_TRUE(report.contains(QString::fromUtf8("Операция"))) << report.toStdString();
+
+        line.takeAll();
+        for (int i = 0; i < 3; ++i)
+            FMain->TmrTimer();
+        EXPECT_EQ(state.DeviceKind, 0);
+        EXPECT_EQ(c.log->toPlainText(), report);
+        EXPECT_FALSE(c.panel->isHidden());
+        EXPECT_FALSE(c.button->isEnabled());
+
+        c.putOther();
+        FMain->TmrTimer();
+        EXPECT_FALSE(c.otherPanel->isHidden());
+        EXPECT_FALSE(c.panel->isHidden());
+        EXPECT_FALSE(c.button->isEnabled());
+        EXPECT_EQ(c.log->toPlainText(), report);
+
+        // The device back: its buttons come back, the report stays until the next operation.
+        line.takeAll();
+        FMain->TmrTimer();
+        c.put();
+        FMain->TmrTimer();
+        EXPECT_TRUE(c.button->isEnabled());
+        EXPECT_EQ(c.log->toPlainText(), report);
+        c.run();
+        line.takeAll();
+        FMain->TmrTimer();
+        EXPECT_TRUE(c.panel->isHidden()) << c.log->toPlainText().toStdString();
+        EXPECT_TRUE(c.log->toPlainText().isEmpty());
+    }
+}
+
 TEST_F(Reader, PortChoiceByHandAndOff) {
     line.emplace<DS1994>(0x77ull, clock);
     FMain->FormActivate();

@@ -37,6 +37,7 @@ struct FakeReader : PollSteps {
     std::array<uint8_t, 30> registers{}; // DS1994 0x200..0x21D
     std::array<uint8_t, 5> clock1904{};  // control byte, seconds
     uint8_t blockCount = 0;              // DS1996 page 0 byte 31
+    std::array<uint8_t, 32> page0{};     // the rest of DS1996 page 0
     // The register of marks, over a store in memory.
     std::shared_ptr<store::Database> db = [] {
         auto d = store::Database::open(":memory:", store::Database::Access::ReadWriteCreate).db;
@@ -71,6 +72,7 @@ struct FakeReader : PollSteps {
         return readOk;
     }
     bool readPage(uint8_t, uint8_t, std::array<uint8_t, 44>& f) override {
+        std::copy(page0.begin(), page0.end(), f.begin() + 12);
         f[43] = blockCount;
         return readOk;
     }
@@ -166,7 +168,7 @@ TEST_F(Poll, SearchAndRomErrorsGoToTheStatusLine) {
     PollView v = tick();
     EXPECT_EQ(reader.errors, (std::vector<std::pair<int, int>>{{4, -7}}));
     EXPECT_EQ(v.panelClock, false);
-    EXPECT_TRUE(v.clearLogs);
+    EXPECT_TRUE(v.clearClockLog && v.clearDsdLog);
 
     reader.searchResult = 1;
     reader.romResult = -2;
@@ -187,7 +189,7 @@ TEST_F(Poll, EmptyReaderClearsAndKeepsTheLastRom) {
     PollView v = tick();
     EXPECT_EQ(state.DeviceKind, 0);
     EXPECT_FALSE(state.DevicePresent);
-    EXPECT_TRUE(v.clearLogs);
+    EXPECT_TRUE(v.clearClockLog && v.clearDsdLog);
     EXPECT_EQ(v.panelClock, false);
     EXPECT_EQ(v.panelDsd, false);
     EXPECT_EQ(v.device, QString());
@@ -200,7 +202,8 @@ TEST_F(Poll, LinkStatesGoForwardOnlyAsStepsSucceed) {
     reader.session = false;
     PollView v = tick();
     EXPECT_FALSE(state.SessionOpen);
-    EXPECT_FALSE(v.clearLogs); // nothing shown: the failing step wrote the status line
+    EXPECT_FALSE(v.clearClockLog ||
+                 v.clearDsdLog); // nothing shown: the failing step wrote the status line
 
     reader.session = true;
     reader.setupOk = false;
@@ -337,7 +340,74 @@ TEST_F(Poll, DsdButtonsFollowTheBlockCount) {
                    Case{5, false, true, false}, Case{5, true, false, false}}) {
         reader.blockCount = c.blocks;
         reader.readOk = c.readOk;
-        EXPECT_EQ(tick(c.mainStore).dsdButtons, c.enabled) << int(c.blocks) << c.mainStore;
+        const PollView v = tick(c.mainStore);
+        EXPECT_EQ(v.dsdButtons, c.enabled) << int(c.blocks) << c.mainStore;
+        EXPECT_EQ(v.dsdClear, c.enabled) << int(c.blocks) << c.mainStore;
+    }
+}
+
+// A clearing cut short left block count 0 with entries in the table: only the clearing is
+// offered, to finish it, whichever store is open. A cleared DSD offers nothing.
+TEST_F(Poll, AnUnfinishedClearingOffersTheClearingOnly) {
+    reader.rom = romOf(0x0C, {1, 2, 3, 4, 5, 6});
+    reader.blockCount = 0;
+    reader.page0 = {0xF3, 0xA1, 0x00, 0x40, 0x40, 0x04}; // entry 0: ERD 00A1F3, 128 to 136
+    for (bool mainStore : {true, false}) {
+        const PollView v = tick(mainStore);
+        EXPECT_EQ(v.dsdButtons, false);
+        EXPECT_EQ(v.dsdClear, true);
+    }
+    reader.page0 = {0x33}; // cleared
+    EXPECT_EQ(tick().dsdClear, false);
+    reader.readOk = false;
+    reader.page0 = {0xF3, 0xA1, 0x00, 0x40, 0x40, 0x04};
+    EXPECT_EQ(tick().dsdClear, false);
+}
+
+// A log that reports a failure keeps its panel in view, buttons off, whatever else the reader
+// holds; the other panel and log follow the reader as ever.
+TEST_F(Poll, HeldLogsKeepTheirPanelsWithTheirButtonsOff) {
+    reader.blockCount = 3;
+    struct Case {
+        const char* name;
+        bool present;
+        uint8_t family;
+        HeldLogs held;
+    };
+    for (const Case& c : {Case{"empty reader, dsd log", false, 0, {false, true}},
+                          Case{"empty reader, clock log", false, 0, {true, false}},
+                          Case{"clock on the reader, dsd log", true, 0x24, {false, true}},
+                          Case{"dsd on the reader, clock log", true, 0x0C, {true, false}},
+                          Case{"mark on the reader, both logs", true, 0x01, {true, true}}}) {
+        SCOPED_TRACE(c.name);
+        state.DeviceKind = 0;
+        reader.present = c.present;
+        reader.rom = romOf(c.family, {1, 2, 3, 4, 5, 6});
+        const PollView v = pollTick(state, true, reader, c.held);
+        const bool dsdHere = c.present && c.family == 0x0C;
+        const bool clockHere = c.present && c.family == 0x24;
+        EXPECT_EQ(v.clearDsdLog, !c.held.dsd && !c.present);
+        EXPECT_EQ(v.clearClockLog, !c.held.clock && !c.present);
+        if (c.held.dsd && !dsdHere) {
+            EXPECT_FALSE(v.panelDsd.has_value()); // stays as it is: in view
+            EXPECT_EQ(v.dsdButtons, false);
+        } else {
+            EXPECT_EQ(v.panelDsd, dsdHere);
+        }
+        if (c.held.clock && !clockHere) {
+            EXPECT_FALSE(v.panelClock.has_value());
+            EXPECT_EQ(v.startClock, false);
+            EXPECT_EQ(v.findERD, false);
+            EXPECT_EQ(v.clear1994, false);
+        } else {
+            EXPECT_EQ(v.panelClock, clockHere);
+        }
+        if (dsdHere) {
+            EXPECT_EQ(v.dsdButtons, true);
+        }
+        if (clockHere) {
+            EXPECT_EQ(v.startClock, true);
+        }
     }
 }
 

@@ -198,8 +198,9 @@ TEST(Xls, LibreOfficeOpensTheWorkbooks) {
             EXPECT_TRUE(text.contains(title)) << n; // the page header
             EXPECT_TRUE(text.contains(u("Страница %1 из %2").arg(n).arg(pages))) << n;
         }
-        if (i != 1) // the header row whole on the first page
+        if (i != 1) { // the header row whole on the first page
             EXPECT_TRUE(pdfText(pdf, 1).contains(u("23:00")));
+        }
         if (i == 2)
             continue;
         const std::vector<QStringList> csv = readCsv(dir.file("csv/" + base + ".csv"));

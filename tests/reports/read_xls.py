@@ -25,7 +25,7 @@ def main(path):
                              xf.border.left_line_style, xf.border.right_line_style]
                             for xf in xfs])
             fonts = [book.font_list[xf.font_index] for xf in xfs]
-            bold.append([bool(f.bold) for f in fonts])
+            bold.append([f.weight >= 700 for f in fonts])
             points.append([f.height / 20 for f in fonts])
             filled.append([xf.background.fill_pattern != 0 for xf in xfs])
         sheets.append({

@@ -1,5 +1,6 @@
 #include "store/Archive.h"
 
+#include "ArchiveCases.h"
 #include "StoreFixture.h"
 #include "store/Database.h"
 #include "support/ScopedTimeZone.h"
@@ -17,10 +18,7 @@ namespace {
 
 using test::RawDb;
 using test::TempDir;
-using Rows = std::vector<std::vector<QByteArray>>;
 
-const char* const AllEvents = "SELECT * FROM events ORDER BY 1,2,3,4";
-const QDateTime Moment(QDate(2013, 2, 5), QTime(12, 0));
 const QString MomentName = "0097761600-01-01-2013-31-01-2013";
 
 TEST(ArchiveName, SecondsSince2010OnTheWallClockAndBothDays) {
@@ -218,7 +216,7 @@ TEST_F(ArchiveTest, LoadRefusesOrFailsAndKeepsTheFileAndTheStore) {
         {other.file("hard.dbs"), ArchiveStep::MainStore},
         {other.write("junk.dbs", QByteArray(4096, 'j')), ArchiveStep::LoadAttach},
         {other.write("empty.dbs", {}), ArchiveStep::LoadCopy}, // a database without tables
-        {partly, ArchiveStep::LoadCopy},
+        {partly, ArchiveStep::PartlyIn},
         {anotherStore, ArchiveStep::NotArchive},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,10 @@
 #include "StoreWindow.h"
 #include "store/Database.h"
+#include "support/ReadOnlyFile.h"
 #include "window/TFMain.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -202,7 +205,19 @@ TEST_F(MainArchiveTest, EveryFailureHasItsBoxAndLosesNothing) {
              RawDb(other.file("partly.dbs")).exec("DROP TABLE marks; DROP TABLE erd;");
              return other.file("partly.dbs");
          },
-         LoadFailed, u("Ошибка")},
+         u("Невозможно выполнить операцию.\r\n1 из 2 событий архива уже есть в хранилище. Файл "
+           "не изменен."),
+         u("Ошибка")},
+        {"an events table of five columns", true,
+         [&] {
+             RawDb(other.file("five.dbs"))
+                 .exec("CREATE TABLE events(event_erd, event_mark, event_date, event_time, note);"
+                       "INSERT INTO events VALUES('000009','00000009','05.05.2011','05:05','x');");
+             return other.file("five.dbs");
+         },
+         u("Невозможно выполнить операцию.\r\nТаблица событий выбранного файла имеет другие "
+           "столбцы, чем у архива событий. Файл не изменен."),
+         u("Ошибка")},
         {"another installation's store", true,
          [&] {
              makeStore(other.file("kordan.dbs"), {{"00000009", "x"}}, {},
@@ -239,6 +254,103 @@ TEST_F(MainArchiveTest, EveryFailureHasItsBoxAndLosesNothing) {
             EXPECT_EQ(fileBytes(file), bytes);
         }
     }
+}
+
+// The cursor shape while the store takes each loaded event in.
+void cursorNow(sqlite3_context* ctx, int, sqlite3_value**) {
+    const QCursor* c = QApplication::overrideCursor();
+    sqlite3_result_int(ctx, c ? int(c->shape()) : -1);
+}
+
+TEST_F(MainArchiveTest, LoadingShowsAWaitCursorAndSaysWhatBecameOfTheFile) {
+    FMain->BToArchive->click();
+    takeBoxes();
+    const QString archive = dir.file(Name);
+    const QString copy = dir.file("copy.dbs");
+    ASSERT_TRUE(QFile::copy(archive, copy));
+    sqlite3_create_function(state.Db->handle(), "cursor_now", 0, SQLITE_UTF8, nullptr, cursorNow,
+                            nullptr, nullptr);
+    state.Db->exec("CREATE TEMP TABLE cursors(shape);"
+                   "CREATE TEMP TRIGGER seen AFTER INSERT ON main.events BEGIN "
+                   "INSERT INTO cursors VALUES(cursor_now()); END;");
+
+    // The emptied archive cannot be removed: said, not hidden behind "loaded".
+    FMain->RemoveArchive = [](const QString&) {
+        return false;
+    };
+    answerOpen(archive);
+    FMain->BFromArchive->click();
+    std::vector<Box> boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Kind::Warning);
+    EXPECT_EQ(boxes[0].text, u("События успешно загружены в хранилище из архива, но архивный файл "
+                               "удалить не удалось: ") +
+                                 archive + u("\r\nВ нем больше нет событий, удалите его вручную."));
+    EXPECT_EQ(events(), before);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    {
+        store::Statement st(*state.Db, "SELECT group_concat(DISTINCT shape) FROM cursors;");
+        ASSERT_EQ(st.step(), SQLITE_ROW);
+        EXPECT_EQ(st.text(0), QString::number(int(Qt::WaitCursor)));
+    }
+
+    // The same events again: they are in the store already, and the file stays as it is.
+    const QByteArray bytes = fileBytes(copy);
+    answerOpen(copy);
+    FMain->BFromArchive->click();
+    boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Kind::Information);
+    EXPECT_EQ(boxes[0].text, u("События этого архива уже есть в хранилище: архив уже был "
+                               "загружен.\r\nФайл не изменен."));
+    EXPECT_EQ(fileBytes(copy), bytes);
+    EXPECT_EQ(events(), before);
+}
+
+TEST_F(MainArchiveTest, AReadOnlyArchiveIsLoadedAndKept) {
+    FMain->BToArchive->click();
+    takeBoxes();
+    const QString archive = dir.file(Name);
+    const QByteArray bytes = fileBytes(archive);
+    ReadOnlyFile readOnly(archive);
+    if (!readOnly.refusesWrites())
+        GTEST_SKIP() << "this file system lets the test's user write a read-only file";
+    answerOpen(archive);
+    FMain->BFromArchive->click();
+    const std::vector<Box> boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, Kind::Information);
+    EXPECT_EQ(boxes[0].text, u("События успешно загружены в хранилище из архива.\r\nАрхивный "
+                               "файл доступен только для чтения, поэтому он сохранен: ") +
+                                 archive);
+    EXPECT_EQ(events(), before);
+    EXPECT_EQ(fileBytes(archive), bytes);
+}
+
+// What a crash left half made is named or removed when the program starts.
+TEST_F(MainArchiveTest, LeftoversOfAnInterruptedRunAreTidiedAtStart) {
+    FMain->BToArchive->click();
+    takeBoxes();
+    ws.reset();
+    // An unload committed but not named, one never committed, and a whole DSD image.
+    const QString committed = "0097761700-31-12-2012-15-01-2013.dbs";
+    ASSERT_TRUE(QFile::rename(dir.file(Name), dir.file(committed + ".part")));
+    dir.write(committed, {});
+    const QString cut = "0097761800-31-12-2012-15-01-2013.dbs";
+    dir.write(cut, {});
+    RawDb(dir.file(cut + ".part"))
+        .exec("CREATE TABLE events(event_erd NOT NULL, event_mark NOT NULL, event_date NOT NULL,"
+              " event_time NOT NULL, PRIMARY KEY (event_erd, event_mark, event_date, "
+              "event_time));");
+    QDir().mkpath(dir.file("dsd-images"));
+    dir.write("dsd-images/2026-01-01_00-00-00_0C-000000000001.bin.part", QByteArray(8192, 7));
+    dir.write("dsd-images/2026-01-01_00-00-00_0C-000000000002.bin.part", QByteArray(100, 7));
+
+    ws = std::make_unique<WindowSet>(state, prompt, dir.path());
+    EXPECT_EQ(archives(), QStringList({committed, "kordan.dbs"}));
+    EXPECT_EQ(RawDb(dir.file(committed)).rows(AllEvents).size(), 3u);
+    EXPECT_EQ(QDir(dir.file("dsd-images")).entryList(QDir::Files),
+              QStringList({"2026-01-01_00-00-00_0C-000000000001.bin"}));
 }
 
 TEST_F(MainArchiveTest, ApostrophesSpacesAndCyrillicInTheProgramAndStoreFolders) {

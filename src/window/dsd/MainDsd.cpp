@@ -64,6 +64,8 @@ void TFMain::BRead1996Click() {
     dsd::DownloadResult r;
     {
         DsdOperation op(*this);
+        if (!StoreWritable(*LogDSD, dsd::text::Download))
+            return;
         dsd::DeviceDsdMemory memory = DsdMemory();
         dsd::DownloadContext c{
             memory,         S.DeviceRom,
@@ -90,25 +92,24 @@ bool TFMain::ClearDS1996() {
     if (Lib == nullptr)
         return false;
     dsd::DeviceDsdMemory memory = DsdMemory();
-    return dsd::clearDsd(memory, waitWindow());
+    return dsd::clearDsd(memory, waitWindow()) == dsd::Clearing::Done;
 }
 
 void TFMain::BClear1996Click() {
     if (Lib == nullptr)
         return;
     DsdOperation op(*this);
-    LogDSD->title(dsd::text::Clearing);
-    LogDSD->line(dsd::text::ClearingMemoryLine);
-    waitWindow().start(dsd::text::ClearingCaption, dsd::text::ClearingDsdStep, 4);
-    const bool ok = ClearDS1996();
-    LogDSD->append(ok ? logtext::Done : logtext::Failed, ok ? LogColour::Blue : LogColour::Red);
-    LogDSD->finalLine(ok ? logtext::Succeeded : logtext::EndedWithError);
+    waitWindow().start(dsd::text::ClearingCaption, dsd::text::ClearingDsdStep, dsd::ClearingSteps);
+    dsd::DeviceDsdMemory memory = DsdMemory();
+    dsd::clearCommand(memory, *LogDSD, waitWindow());
 }
 
 void TFMain::BFindERDDSDClick() {
     if (!DsdReady())
         return;
     DsdOperation op(*this);
+    if (!StoreWritable(*LogDSD, dsd::text::ErdSearch))
+        return;
     dsd::DeviceDsdMemory memory = DsdMemory();
     dsd::SearchContext c{memory, *S.Db, *ErdRegister, *LogDSD, waitWindow()};
     dsd::findErds(c);
@@ -118,6 +119,8 @@ void TFMain::BFindMarksClick() {
     if (!DsdReady())
         return;
     DsdOperation op(*this);
+    if (!StoreWritable(*LogDSD, dsd::text::MarkSearch))
+        return;
     dsd::DeviceDsdMemory memory = DsdMemory();
     dsd::SearchContext c{memory, *S.Db, *MarksRegister, *LogDSD, waitWindow()};
     dsd::findMarks(c);

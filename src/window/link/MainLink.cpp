@@ -3,6 +3,7 @@
 #include "link/ErrorTexts.h"
 #include "link/LinkSession.h"
 #include "window/TFMain.h"
+#include "window/Widgets.h"
 
 #include <QLabel>
 #include <QPalette>
@@ -12,7 +13,10 @@ namespace kordan {
 namespace {
 
 void apply(TFMain& w, const link::LinkStep& step) {
-    if (step.text)
+    auto* fit = dynamic_cast<ui::FitLabel*>(w.LPortStatus);
+    if (step.text && step.detail && fit)
+        fit->setText(*step.text, *step.detail);
+    else if (step.text)
         w.LPortStatus->setText(*step.text);
     if (step.red)
         w.SetPortStatusRed(true);

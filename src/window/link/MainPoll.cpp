@@ -77,12 +77,13 @@ void showMemoryFill(QProgressBar* bar, int n) {
 
 void TFMain::TmrTimer() {
     WindowSteps steps(*this);
-    const poll::PollView v = poll::pollTick(S, S.MainStoreOpen, steps);
+    const poll::PollView v = poll::pollTick(S, S.MainStoreOpen, steps,
+                                            {LogClock->reportsFault(), LogDSD->reportsFault()});
 
-    if (v.clearLogs) {
+    if (v.clearClockLog)
         LogClock->clear();
+    if (v.clearDsdLog)
         LogDSD->clear();
-    }
     showIf(PanelClock, v.panelClock);
     showIf(PanelDSD, v.panelDsd);
     if (v.resizeForm)
@@ -97,7 +98,7 @@ void TFMain::TmrTimer() {
                          {CBAutoClear1994, v.autoClear1994},
                          {CBAutoFindERD, v.autoFindERD},
                          {BRead1996, v.dsdButtons},
-                         {BClear1996, v.dsdButtons},
+                         {BClear1996, v.dsdClear},
                          {BFindERDDSD, v.dsdButtons},
                          {BFindMarks, v.dsdButtons}})
         enableIf(w, on);

@@ -1,6 +1,7 @@
 // The archive group of the administration page: unloading a date range into an archive
 // file and loading an archive file back.
 #include "app/Prompt.h"
+#include "dsd/DsdImageFile.h"
 #include "store/Archive.h"
 #include "store/Database.h"
 #include "store/StoreOpen.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QToolButton>
@@ -53,8 +55,15 @@ Box failureBox(const store::ArchiveResult& r) {
         return {ui::text(t::LoadMainStore), t::ErrorCaption};
     case Step::NotArchive:
         return {ui::text(t::LoadNotArchive), t::ErrorCaption};
+    case Step::OtherColumns:
+        return {ui::text(t::LoadOtherColumns), t::ErrorCaption};
+    case Step::PartlyIn:
+        return {ui::text(t::LoadPartlyIn).arg(r.events).arg(r.archived), t::ErrorCaption};
+    case Step::Journal:
+        return {ui::text(t::JournalRefused).arg(r.error), t::ErrorCaption};
     case Step::LoadAttach:
         return {ui::text(t::LoadFailed), t::AttachCaption};
+    case Step::AlreadyIn:
     case Step::LoadCopy:
     case Step::None:
         break;
@@ -63,6 +72,18 @@ Box failureBox(const store::ArchiveResult& r) {
 }
 
 } // namespace
+
+void TFMain::TidyLeftovers() {
+    const store::ArchiveTidyResult archives = store::tidyArchives(S.ExeDir);
+    const dsd::ImageTidyResult images =
+        dsd::tidyImageFolder(QDir(S.ExeDir).filePath(QStringLiteral("dsd-images")));
+    for (const QString& name : archives.kept + images.kept)
+        qInfo("kept under its name after an interrupted run: %s", qUtf8Printable(name));
+    for (const QString& name : archives.removed + images.removed)
+        qInfo("removed, left by an interrupted run: %s", qUtf8Printable(name));
+    for (const QString& name : archives.failed + images.failed)
+        qWarning("could not tidy after an interrupted run: %s", qUtf8Printable(name));
+}
 
 void TFMain::DTP5Change() {
     const QDate first = DTP5->date();
@@ -99,14 +120,29 @@ void TFMain::BFromArchiveClick() {
     const QString path = ExecFileDialog(OpnDlg);
     if (path.isEmpty())
         return;
-    const store::ArchiveResult r = store::loadEvents(*S.Db, path, store::mainStorePath(S.ExeDir));
+    std::optional<WaitCursor> wait(std::in_place);
+    const store::ArchiveResult r =
+        store::loadEvents(*S.Db, path, store::mainStorePath(S.ExeDir), RemoveArchive);
+    wait.reset();
     S.DbResult = r.code;
+    namespace t = store::texts;
+    const QString message = ui::text(t::MessageCaption);
+    if (r.failed == store::ArchiveStep::AlreadyIn) {
+        prompt.information(ui::text(t::LoadAlreadyIn), message);
+        return;
+    }
     if (!r.ok()) {
         const Box box = failureBox(r);
         prompt.error(box.text, ui::text(box.caption));
         return;
     }
-    prompt.information(ui::text(store::texts::Loaded), ui::text(store::texts::MessageCaption));
+    const QString shown = QDir::toNativeSeparators(path);
+    if (r.archiveLeft)
+        prompt.warning(ui::text(t::LoadedArchiveLeft).arg(shown), message);
+    else if (r.readOnly)
+        prompt.information(ui::text(t::LoadedReadOnly).arg(shown), message);
+    else
+        prompt.information(ui::text(t::Loaded), message);
     InfoDB(store::mainStorePath(S.ExeDir));
 }
 

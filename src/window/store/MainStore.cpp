@@ -1,4 +1,5 @@
 // Opening and closing the store; the controls that follow the registers.
+#include "app/OperationLog.h"
 #include "app/Prompt.h"
 #include "store/Database.h"
 #include "store/Register.h"
@@ -6,8 +7,8 @@
 #include "store/StoreOpen.h"
 #include "store/StoreTexts.h"
 #include "window/TFMain.h"
-#include "window/rounds/RoundsPage.h"
 #include "window/Widgets.h"
+#include "window/rounds/RoundsPage.h"
 #include "window/store/EventGrid.h"
 #include "window/store/RegisterGrid.h"
 
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 
@@ -59,57 +61,131 @@ QDate storedDate(const QString& text) {
 
 } // namespace
 
-bool TFMain::OpenBase(bool mainStore) {
-    const QString path =
-        mainStore ? store::mainStorePath(S.ExeDir) : store::otherStorePath(S.StoragePath);
-    store::OpenOutcome o = store::openStore(path, mainStore, *MarksRegister, *ErdRegister);
-    S.MainStoreOpen = false;
-    S.OtherStoreOpen = false;
-    S.Db = o.db;
+namespace {
+
+constexpr int StoreRetryMs = 2000;
+
+QString storePath(const TFMain& w, bool mainStore) {
+    return mainStore ? store::mainStorePath(w.S.ExeDir) : store::otherStorePath(w.S.StoragePath);
+}
+
+// What opening, or trying again, found: the boxes for what went wrong, and the controls.
+void takeOutcome(TFMain& w, const store::OpenOutcome& o, const QString& path) {
     if (o.openFailed || o.createFailed)
-        prompt.error(o.error, ui::text(store::texts::StoreCaption));
+        w.prompt.error(o.error, ui::text(store::texts::StoreCaption));
     if (o.marks.prepareFailed)
-        prompt.error(ui::text(store::texts::MarksReadFailed),
-                     ui::text(store::texts::DatabaseCaption));
+        w.prompt.error(ui::text(store::texts::MarksReadFailed),
+                       ui::text(store::texts::DatabaseCaption));
     if (o.erd.prepareFailed)
-        prompt.error(ui::text(store::texts::ErdReadFailed),
-                     ui::text(store::texts::DatabaseCaption));
+        w.prompt.error(ui::text(store::texts::ErdReadFailed),
+                       ui::text(store::texts::DatabaseCaption));
     if (o.readFailed()) // the file is damaged: say so rather than show an empty store
-        prompt.error(ui::text(store::texts::StoreUnreadable)
-                         .arg(QDir::toNativeSeparators(path),
-                              o.marks.readFailed ? o.marks.error : o.erd.error),
-                     ui::text(store::texts::StoreCaption));
-    const bool result = S.Db != nullptr;
-    if (result)
-        (mainStore ? S.MainStoreOpen : S.OtherStoreOpen) = true;
+        w.prompt.error(ui::text(store::texts::StoreUnreadable)
+                           .arg(QDir::toNativeSeparators(path),
+                                o.marks.readFailed ? o.marks.error : o.erd.error),
+                       ui::text(store::texts::StoreCaption));
+    w.S.Db = o.db;
+    if (!w.S.Db)
+        w.S.MainStoreOpen = w.S.OtherStoreOpen = false;
+    w.StoreLack = o.lack;
+    w.StoreLackCause = store::lackCause(o.lack, o.lackError);
 
-    const bool anyOpen = S.MainStoreOpen || S.OtherStoreOpen;
-    BGetSelect->setEnabled(anyOpen);
-    for (QToolButton* b : {BDelEvents, BToArchive, BFromArchive})
-        b->setEnabled(S.MainStoreOpen);
-    applyRegisterState(ASGMarks, *MarksRegister, S.MainStoreOpen, {BDelMark, BPrnMark, BExptMark});
-    applyRegisterState(ASGERD, *ErdRegister, S.MainStoreOpen, {BDelERD, BPrnERD, BExptERD});
-    InfoDB(path);
+    const bool anyOpen = w.S.MainStoreOpen || w.S.OtherStoreOpen;
+    w.BGetSelect->setEnabled(anyOpen);
+    for (QToolButton* b : {w.BDelEvents, w.BToArchive, w.BFromArchive})
+        b->setEnabled(w.S.MainStoreOpen);
+    applyRegisterState(w.ASGMarks, *w.MarksRegister, w.S.MainStoreOpen,
+                       {w.BDelMark, w.BPrnMark, w.BExptMark});
+    applyRegisterState(w.ASGERD, *w.ErdRegister, w.S.MainStoreOpen,
+                       {w.BDelERD, w.BPrnERD, w.BExptERD});
+    // A store held locked would hold up every query of the information for its whole wait.
+    if (w.S.Db && o.lack == store::StoreLack::Registers)
+        w.S.Db->setBusyTimeout(0);
+    w.InfoDB(path);
+    if (w.S.Db)
+        w.S.Db->setBusyTimeout(store::Database::BusyTimeoutMs);
 
-    const QString last = LLastDate->text();
+    const QString last = w.LLastDate->text();
     if (!last.contains(QStringLiteral("Ошибка"))) {
         const QDate date = storedDate(last);
         if (date.isValid()) {
-            RBSelectPeriod->setChecked(true);
+            w.RBSelectPeriod->setChecked(true);
             // A date before the picker's earliest one leaves its previous date.
-            if (date >= DTP1->minimumDate() && date <= DTP1->maximumDate())
-                DTP1->setDate(date);
-            RBSelectPeriodClick();
+            if (date >= w.DTP1->minimumDate() && date <= w.DTP1->maximumDate())
+                w.DTP1->setDate(date);
+            w.RBSelectPeriodClick();
         }
     }
+}
+
+// Tries again every few seconds while the store lacks something.
+void watchStore(TFMain& w) {
+    if (!w.TmrStore) {
+        w.TmrStore = new QTimer(&w);
+        w.TmrStore->setInterval(StoreRetryMs);
+        QObject::connect(w.TmrStore, &QTimer::timeout, &w, [&w] { w.RetryStore(); });
+    }
+    if (w.StoreLack == store::StoreLack::None || !w.S.Db)
+        w.TmrStore->stop();
+    else if (!w.TmrStore->isActive())
+        w.TmrStore->start();
+}
+
+} // namespace
+
+bool TFMain::OpenBase(bool mainStore) {
+    const QString path = storePath(*this, mainStore);
+    const store::OpenOutcome o = store::openStore(path, mainStore, *MarksRegister, *ErdRegister);
+    S.MainStoreOpen = mainStore && o.db;
+    S.OtherStoreOpen = !mainStore && o.db;
+    const QString where = QDir::toNativeSeparators(path);
+    if (o.lack == store::StoreLack::Registers)
+        prompt.warning(ui::text(store::texts::StoreBusy).arg(where, o.lackError),
+                       ui::text(store::texts::StoreCaption));
+    else if (o.lack == store::StoreLack::Writing)
+        prompt.warning(ui::text(store::texts::StoreNotWritable).arg(where),
+                       ui::text(store::texts::StoreCaption));
+    takeOutcome(*this, o, path);
     roundsPage_->storeChanged();
-    return result;
+    watchStore(*this);
+    return S.Db != nullptr;
+}
+
+bool TFMain::RetryStore(int busyWaitMs) {
+    if (StoreLack != store::StoreLack::None && S.Db) {
+        const QString path = storePath(*this, S.MainStoreOpen);
+        const store::StoreLack before = StoreLack;
+        const store::OpenOutcome o =
+            store::recoverStore(S.Db, StoreLack, path, *MarksRegister, *ErdRegister, busyWaitMs);
+        if (o.db != S.Db)
+            RetiredDb = S.Db;
+        if (before == store::StoreLack::Registers && o.lack != store::StoreLack::Registers) {
+            takeOutcome(*this, o, path); // the registers were read: show the store anew
+            roundsPage_->storeChanged();
+        } else {
+            S.Db = o.db;
+            StoreLack = o.lack;
+            StoreLackCause = store::lackCause(o.lack, o.lackError);
+        }
+    }
+    watchStore(*this);
+    return StoreLack == store::StoreLack::None;
+}
+
+bool TFMain::StoreWritable(OperationLog& log, const QString& title) {
+    if (RetryStore(store::Database::BusyTimeoutMs))
+        return true;
+    log.title(title);
+    log.errorLine(logtext::StoreFailed + StoreLackCause);
+    log.finalLine(logtext::Interrupted);
+    return false;
 }
 
 void TFMain::CloseBase() {
     if (S.Db && !S.Db->readOnly())
         S.Db->exec("VACUUM;"); // the result does not matter
     S.Db.reset();
+    RetiredDb.reset();
     S.MainStoreOpen = false;
     S.OtherStoreOpen = false;
     roundsPage_->storeChanged();
@@ -129,11 +205,15 @@ void TFMain::ClearGrid() {
 store::RegisterUpdateResult TFMain::UpdateRegister(store::RegisterKind kind,
                                                    const QStringList& candidates) {
     store::Register& reg = kind == store::RegisterKind::Marks ? *MarksRegister : *ErdRegister;
-    if (!S.Db || !S.MainStoreOpen) {
+    // Registers not read yet would take every number for a new one.
+    if (!S.Db || !S.MainStoreOpen ||
+        (!RetryStore(store::Database::BusyTimeoutMs) && StoreLack == store::StoreLack::Registers)) {
         store::RegisterUpdateResult r;
         r.found = int(candidates.size());
         r.errors = int(std::count_if(candidates.begin(), candidates.end(),
                                      [&reg](const QString& c) { return reg.find(c) < 0; }));
+        if (S.MainStoreOpen)
+            r.error = StoreLackCause;
         return r;
     }
     const store::RegisterUpdateResult r = store::updateRegister(*S.Db, reg, candidates);
