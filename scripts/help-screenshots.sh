@@ -41,14 +41,22 @@ cmake --build "$dir" --target kordan kordan-sim
 export LANG=ru_RU.UTF-8
 export QT_QPA_PLATFORM=xcb
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-export HELP_TOP="$top" HELP_BIN="$dir/bin" HELP_OUT="$out"
-dbus-run-session -- xvfb-run -a -s "-screen 0 2200x900x24" bash -c '
-    set -euo pipefail
-    /usr/libexec/at-spi-bus-launcher --launch-immediately &
-    bus=$!
-    trap "kill $bus 2>/dev/null || true" EXIT
-    sleep 1
-    /usr/bin/python3 "$HELP_TOP/scripts/help_screenshots.py" --bin "$HELP_BIN" \
-        --scenario "$HELP_TOP/demo/scenario.json" --out "$HELP_OUT"
-'
+# Runs a picture script in an X server of the given screen size with an accessibility bus.
+shots() {
+    local screen="$1"
+    shift
+    dbus-run-session -- xvfb-run -a -s "-screen 0 ${screen}x24" bash -c '
+        set -euo pipefail
+        /usr/libexec/at-spi-bus-launcher --launch-immediately &
+        bus=$!
+        trap "kill $bus 2>/dev/null || true" EXIT
+        sleep 1
+        /usr/bin/python3 "$@"
+    ' shots "$@"
+}
+shots 2200x900 "$top/scripts/help_screenshots.py" --bin "$dir/bin" \
+    --scenario "$top/demo/scenario.json" --out "$out"
+# The tab "Обходы" at the smallest window, 800 x 600, with the demo's routes loaded.
+shots 800x600 "$top/scripts/help_rounds_screenshots.py" --bin "$dir/bin" \
+    --scenario "$top/demo/scenario.json" --routes "$top/demo/routes.json" --out "$out"
 du -ch "$out"/*.png | tail -n 1

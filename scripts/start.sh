@@ -19,4 +19,7 @@ if [ "${1:-}" = "--no-demo" ] ||
     exec "$bin/kordan"
 fi
 echo "Demo: put devices on the reader in the simulator's window; --no-demo starts the program alone."
+echo "Demo routes: $top/demo/routes.json (tab \"Обходы\", \"Загрузить...\")."
+# In the demo folder, where the program's file dialogs open first: the routes file is at hand.
+cd "$top/demo"
 exec "$bin/kordan" --demo

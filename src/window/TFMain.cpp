@@ -65,6 +65,7 @@ TFMain::TFMain(ProgramState& state, Prompt& prompt_, const QString& programDir, 
     buildMarksPage();
     buildErdPage();
     buildEventsPage();
+    buildRoundsPage();
     buildAdminPage();
 
     auto* layout = new QVBoxLayout(central);

@@ -40,6 +40,14 @@ class PaintBox;
 class Prompt;
 class RichTextLog;
 
+namespace reports {
+class ReportTable;
+struct ReportSettings;
+} // namespace reports
+namespace window {
+class RoundsPage;
+}
+
 namespace store {
 class EventTable;
 class Register;
@@ -398,6 +406,11 @@ private:
     // Printing and export
     void connectReports();
     void PrintGrid(QTableView* grid);
+    void PrintTable(const reports::ReportTable& table, const reports::ReportSettings& settings);
+    void ExportTable(const reports::ReportTable& table, const reports::ReportSettings& settings);
+    // The rounds tab (src/window/rounds/MainRounds.cpp)
+    void buildRoundsPage();
+    window::RoundsPage* roundsPage_ = nullptr;
     bool DsdReady() const;
     dsd::DeviceDsdMemory DsdMemory();
     // Event store: the ERD list and the register buttons follow the registers.

@@ -73,13 +73,14 @@ TEST(MainWindow, NamedControlsCarryTheirCaptions) {
     EXPECT_EQ(FMain->PPlug->height(), 74);
 }
 
-TEST(MainWindow, SixPagesInOrderAndPanelsHidden) {
+TEST(MainWindow, SevenPagesInOrderAndPanelsHidden) {
     Program p;
-    const char* captions[] = {"СинхроЧасы", "УСД",     "Электронные метки",
-                              "ПРС",        "События", "Администрирование БД"};
-    const char* names[] = {"TSClock", "TSDSD", "TSMarks", "TSERD", "TSEvents", "TSAdminDB"};
-    ASSERT_EQ(FMain->PCView->count(), 6);
-    for (int i = 0; i < 6; ++i) {
+    const char* captions[] = {"СинхроЧасы", "УСД",    "Электронные метки",   "ПРС",
+                              "События",    "Обходы", "Администрирование БД"};
+    const char* names[] = {"TSClock",  "TSDSD",    "TSMarks",  "TSERD",
+                           "TSEvents", "TSRounds", "TSAdminDB"};
+    ASSERT_EQ(FMain->PCView->count(), 7);
+    for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(FMain->PCView->tabText(i), QString::fromUtf8(captions[i]));
         EXPECT_EQ(FMain->PCView->widget(i)->objectName(), names[i]);
     }

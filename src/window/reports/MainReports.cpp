@@ -152,22 +152,26 @@ void TFMain::ASGEventsPrintSetColumnWidth(int column, int& width) {
 }
 
 void TFMain::PrintGrid(QTableView* grid) {
+    const GridReport report = reportOf(*this, grid);
+    PrintTable(report.table, report.settings);
+}
+
+void TFMain::PrintTable(const reports::ReportTable& table,
+                        const reports::ReportSettings& settings) {
     if (!PrnDlg)
         PrnDlg = new PrinterDialog(this);
     QPrinter* printer = PrnDlg->printer();
     printer->setCopyCount(1);
-    GridReport report = reportOf(*this, grid);
-    printer->setPageOrientation(report.settings.orientation);
-    offerPdf(*PrnDlg, report.settings.title);
+    printer->setPageOrientation(settings.orientation);
+    offerPdf(*PrnDlg, settings.title);
     if (!ExecPrintDialog(PrnDlg))
         return;
     const bool range = printer->printRange() == QPrinter::PageRange;
     reports::PrintResult result;
     {
         WaitCursor wait;
-        result =
-            reports::printReport(report.table, report.settings, *printer,
-                                 range ? printer->fromPage() : 0, range ? printer->toPage() : 0);
+        result = reports::printReport(table, settings, *printer, range ? printer->fromPage() : 0,
+                                      range ? printer->toPage() : 0);
     }
     QString why;
     switch (result.failure) {
@@ -199,6 +203,12 @@ void TFMain::BPrnSelectClick() {
 }
 
 void TFMain::ExportToFile(QTableView* grid) {
+    const GridReport report = reportOf(*this, grid);
+    ExportTable(report.table, report.settings);
+}
+
+void TFMain::ExportTable(const reports::ReportTable& table,
+                         const reports::ReportSettings& settings) {
     // The name of the last file saved is not offered again (selectFile ignores "").
     if (auto* name = SvDlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         name->clear();
@@ -216,11 +226,10 @@ void TFMain::ExportToFile(QTableView* grid) {
     default:
         break;
     }
-    const GridReport report = reportOf(*this, grid);
     reports::ExportResult result;
     {
         WaitCursor wait;
-        result = reports::exportReport(report.table, report.settings, path);
+        result = reports::exportReport(table, settings, path);
     }
     using F = reports::ExportFailure;
     QString why;
@@ -236,8 +245,8 @@ void TFMain::ExportToFile(QTableView* grid) {
     case F::TooManyRows:
     case F::TooManyColumns:
         why = ui::text(t::TooLarge)
-                  .arg(report.table.rowCount())
-                  .arg(report.table.columnCount())
+                  .arg(table.rowCount())
+                  .arg(table.columnCount())
                   .arg(reports::XlsMaxRows)
                   .arg(reports::XlsMaxColumns);
         break;

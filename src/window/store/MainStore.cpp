@@ -8,6 +8,7 @@
 #include "store/StoreTexts.h"
 #include "window/TFMain.h"
 #include "window/Widgets.h"
+#include "window/rounds/RoundsPage.h"
 #include "window/store/EventGrid.h"
 #include "window/store/RegisterGrid.h"
 
@@ -145,6 +146,7 @@ bool TFMain::OpenBase(bool mainStore) {
         prompt.warning(ui::text(store::texts::StoreNotWritable).arg(where),
                        ui::text(store::texts::StoreCaption));
     takeOutcome(*this, o, path);
+    roundsPage_->storeChanged();
     watchStore(*this);
     return S.Db != nullptr;
 }
@@ -157,9 +159,10 @@ bool TFMain::RetryStore(int busyWaitMs) {
             store::recoverStore(S.Db, StoreLack, path, *MarksRegister, *ErdRegister, busyWaitMs);
         if (o.db != S.Db)
             RetiredDb = S.Db;
-        if (before == store::StoreLack::Registers && o.lack != store::StoreLack::Registers)
+        if (before == store::StoreLack::Registers && o.lack != store::StoreLack::Registers) {
             takeOutcome(*this, o, path); // the registers were read: show the store anew
-        else {
+            roundsPage_->storeChanged();
+        } else {
             S.Db = o.db;
             StoreLack = o.lack;
             StoreLackCause = store::lackCause(o.lack, o.lackError);
@@ -185,6 +188,7 @@ void TFMain::CloseBase() {
     RetiredDb.reset();
     S.MainStoreOpen = false;
     S.OtherStoreOpen = false;
+    roundsPage_->storeChanged();
 }
 
 void TFMain::ClearGrid() {
