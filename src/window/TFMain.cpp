@@ -35,6 +35,17 @@ namespace kordan {
 
 namespace {
 
+// The settings number the six tabs the program always had 0 to 5 (5 the administration) and
+// the rounds tab 6, so that a settings file keeps its meaning; on screen the rounds tab sits
+// before the administration. The mapping is its own inverse.
+int pageOfTabSetting(int n) {
+    return n == 5 ? 6 : n == 6 ? 5 : n;
+}
+
+} // namespace
+
+namespace {
+
 const QString SettingsCaption = ui::text("Кордан");
 const QString SettingsReadFailed =
     ui::text("Не удалось открыть файл настроек.\r\nДля задания порта воспользуйтесь "
@@ -118,7 +129,7 @@ void TFMain::FormCreate() {
         S.PortIndex = v.portIndex;
         S.PortManual = v.portManual;
         if (v.tab >= 0 && v.tab < PCView->count())
-            PCView->setCurrentIndex(v.tab);
+            PCView->setCurrentIndex(pageOfTabSetting(v.tab));
         CBAutoFindERD->setChecked(v.autoFindERD);
         CBAutoClear1994->setChecked(v.autoClear1994);
         CBResetERD->setChecked(v.resetERD);
@@ -182,7 +193,7 @@ void TFMain::FormClose() {
     SettingsValues v;
     v.portIndex = S.PortIndex;
     v.portManual = S.PortManual;
-    v.tab = PCView->currentIndex();
+    v.tab = pageOfTabSetting(PCView->currentIndex());
     v.autoFindERD = CBAutoFindERD->isChecked();
     v.autoClear1994 = CBAutoClear1994->isChecked();
     v.resetERD = CBResetERD->isChecked();

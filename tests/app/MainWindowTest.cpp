@@ -180,10 +180,24 @@ TEST(MainWindow, CloseWritesTheSettings) {
     EXPECT_TRUE(p.prompt.boxes.empty());
     const QByteArray ini = p.dir.read("kordan.ini");
     EXPECT_TRUE(ini.startsWith("; kept\n[Port]\nIndex=2\nHandle=1\n")) << ini.constData();
-    EXPECT_TRUE(ini.contains("[Show]\nTab=5\n"));
+    EXPECT_TRUE(ini.contains("[Show]\nTab=6\n")) << "the rounds tab";
     EXPECT_TRUE(ini.contains("AutoFindERD=1\n"));
     EXPECT_TRUE(ini.contains("[MarksGroup]\nByNumber=0\n"));
     EXPECT_TRUE(ini.contains("[Storage]\nUsePath=0\nPath=/data\n"));
+}
+
+// Tab=5 has always meant the administration tab; the rounds tab, placed before it on screen,
+// is Tab=6.
+TEST(MainWindow, TheTabSettingKeepsItsMeaning) {
+    for (const auto& [tab, name] : {std::pair{5, "TSAdminDB"}, std::pair{4, "TSEvents"}}) {
+        Program p("[Show]\nTab=" + QByteArray::number(tab) + "\n", true);
+        EXPECT_EQ(FMain->PCView->currentWidget()->objectName(), name) << tab;
+        FMain->FormClose();
+        EXPECT_TRUE(
+            p.dir.read("kordan.ini").contains("[Show]\nTab=" + QByteArray::number(tab) + "\n"));
+    }
+    Program p("[Show]\nTab=6\n", true);
+    EXPECT_EQ(FMain->PCView->currentWidget()->objectName(), "TSRounds");
 }
 
 TEST(MainWindow, UnwritableSettingsWarnAndTheCloseGoesOn) {
