@@ -31,7 +31,7 @@ add_custom_target(kordan_packaging_files ALL DEPENDS ${KORDAN_GZIPPED})
 install(TARGETS kordan kordan-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/erc.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/kordan)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/doc/help DESTINATION ${CMAKE_INSTALL_DATADIR}/kordan)
-install(FILES ${PROJECT_SOURCE_DIR}/demo/scenario.json
+install(FILES ${PROJECT_SOURCE_DIR}/demo/scenario.json ${PROJECT_SOURCE_DIR}/demo/routes.json
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kordan/demo)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/kordan.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

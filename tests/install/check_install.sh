@@ -23,6 +23,7 @@ usr/share/applications/kordan.desktop
 usr/share/doc/kordan/changelog.gz
 usr/share/doc/kordan/copyright
 usr/share/icons/hicolor/scalable/apps/kordan.svg
+usr/share/kordan/demo/routes.json
 usr/share/kordan/demo/scenario.json
 usr/share/kordan/erc.txt
 usr/share/man/man1/kordan-sim.1.gz
