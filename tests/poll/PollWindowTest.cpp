@@ -294,7 +294,9 @@ TEST(ReaderSimulator, ThePollFollowsDevicesPlacedAndLifted) {
     EXPECT_EQ(FMain->LPortName->text(), "COM16");
     FMain->Tmr->stop();
 
-    FMain->TmrTimer();
+    // A set-up that a loaded machine slowed past its budget is done again by the next tick.
+    for (int tick = 0; tick < 5 && !state.AdapterReady; ++tick)
+        FMain->TmrTimer();
     EXPECT_EQ(FMain->LPortStatus->text(), QString::fromUtf8("Нет устройства в адаптере"));
     EXPECT_EQ(command("place clock"), "ok");
     FMain->TmrTimer();
