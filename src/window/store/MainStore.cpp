@@ -146,6 +146,7 @@ bool TFMain::OpenBase(bool mainStore) {
                        ui::text(store::texts::StoreCaption));
     takeOutcome(*this, o, path);
     watchStore(*this);
+    centralFollow();
     return S.Db != nullptr;
 }
 
@@ -166,6 +167,7 @@ bool TFMain::RetryStore(int busyWaitMs) {
         }
     }
     watchStore(*this);
+    centralFollow();
     return StoreLack == store::StoreLack::None;
 }
 
@@ -179,6 +181,7 @@ bool TFMain::StoreWritable(OperationLog& log, const QString& title) {
 }
 
 void TFMain::CloseBase() {
+    centralFollow(false); // the sender lets go of the store before it is closed
     if (S.Db && !S.Db->readOnly())
         S.Db->exec("VACUUM;"); // the result does not matter
     S.Db.reset();
