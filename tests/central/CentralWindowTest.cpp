@@ -10,15 +10,19 @@
 #include "sim/VirtualLine.h"
 #include "sim/app/Scenario.h"
 #include "store/Database.h"
+#include "store/EventTable.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -219,6 +223,64 @@ TEST_F(CentralWindowTest, TheCheckAnswersWithOneBox) {
         closeWindow();
         prompt.boxes.clear();
     }
+}
+
+// The table as text, cell by cell, with its merged areas.
+QStringList tableText(const store::EventTable& t) {
+    QStringList cells;
+    for (int r = 0; r < t.rowCount(); ++r)
+        for (int c = 0; c < store::EventTable::Columns; ++c)
+            cells << t.cell(r, c).text;
+    for (const store::CellSpan& s : t.spans())
+        cells << QStringLiteral("span %1 %2 %3 %4")
+                     .arg(s.row)
+                     .arg(s.column)
+                     .arg(s.rows)
+                     .arg(s.columns);
+    return cells;
+}
+
+// The head office view runs the events page's query on the central store: for the site
+// that sent, the same grid as the local query; for another site, nothing of this one's.
+TEST_F(CentralWindowTest, TheHeadOfficeGridEqualsTheLocalQuery) {
+    ASSERT_NO_FATAL_FAILURE(
+        openWindow(PortSection + centralSection(settings("west").connection, "west")));
+    ASSERT_NO_FATAL_FAILURE(downloadRounds());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allSent(); }, 30000)) << stateLine().toStdString();
+    sql("INSERT INTO kordan.sites (site) VALUES ('other') ON CONFLICT DO NOTHING");
+
+    FMain->RBSelectERDAll->setChecked(true);
+    FMain->RBSelectPeriod->setChecked(true);
+    FMain->DTP1->setDate(QDate::currentDate().addDays(-5));
+    FMain->DTP2->setDate(QDate::currentDate());
+    FMain->BGetSelectClick();
+    ASSERT_TRUE(FMain->EventsTable);
+    const QStringList local = tableText(*FMain->EventsTable);
+    ASSERT_EQ(FMain->EventsTable->events(), 4);
+
+    auto* view = FMain->findChild<QToolButton*>("BCentralView");
+    auto* sites = FMain->findChild<QComboBox*>("CBCentralSite");
+    ASSERT_TRUE(view && sites);
+    view->click();
+    ASSERT_TRUE(view->isChecked());
+    ASSERT_EQ(sites->count(), 3); // every site, then "other" and "west" in order
+    for (int i : {0, 2}) {
+        sites->setCurrentIndex(i);
+        FMain->BGetSelectClick();
+        ASSERT_TRUE(FMain->EventsTable);
+        EXPECT_EQ(tableText(*FMain->EventsTable), local) << sites->currentText().toStdString();
+        EXPECT_TRUE(FMain->BPrnSelect->isEnabled());
+    }
+    sites->setCurrentIndex(1);
+    FMain->BGetSelectClick();
+    EXPECT_EQ(FMain->EventsTable->events(), 0);
+    EXPECT_TRUE(prompt.boxes.empty());
+
+    // Closed again, the query reads the local store.
+    view->click();
+    EXPECT_FALSE(sites->isEnabled());
+    FMain->BGetSelectClick();
+    EXPECT_EQ(tableText(*FMain->EventsTable), local);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "central/CentralTexts.h"
 #include "store/Database.h"
 #include "window/Widgets.h"
+#include "window/central/HeadOffice.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -54,6 +55,10 @@ CentralGroup::CentralGroup(const central::CentralSettings& settings, central::Ce
     box->addWidget(stateTitle, 2, 0, Qt::AlignTop);
     box->addWidget(state_, 2, 1);
     box->addWidget(check_, 0, 2, 3, 1, Qt::AlignRight | Qt::AlignTop);
+    if (sender_) {
+        headOffice_ = new HeadOffice(settings, prompt, this);
+        box->addWidget(headOffice_, 3, 0, 1, 3);
+    }
     box->setColumnStretch(1, 1);
 
     if (!sender_) {
@@ -93,7 +98,7 @@ CentralLink::CentralLink(const QString& settingsPath, QWidget* adminPage, Prompt
     : QObject(parent), settings_(central::readCentralSettings(settingsPath)) {
     if (settings_.configured())
         sender_ = new central::CentralSender(settings_, {}, this);
-    auto* group = new CentralGroup(settings_, sender_, prompt, adminPage);
+    auto* group = group_ = new CentralGroup(settings_, sender_, prompt, adminPage);
     if (auto* grid = qobject_cast<QGridLayout*>(adminPage->layout())) {
         // Below the other groups; the free space stays at the bottom.
         const int row = grid->rowCount();
@@ -116,6 +121,14 @@ void CentralLink::follow(const std::shared_ptr<store::Database>& db) {
         return;
     attached_ = db;
     sender_->attach(db);
+}
+
+bool CentralLink::headOfficeOpen() const {
+    return group_->headOffice() && group_->headOffice()->isOpen();
+}
+
+store::EventQueryResult CentralLink::headOfficeQuery(const store::EventQuery& query) {
+    return group_->headOffice()->query(query);
 }
 
 void CentralLink::wake() {

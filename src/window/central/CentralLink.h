@@ -5,9 +5,11 @@
 // background. Without that section nothing is sent and nothing in the local store or the
 // settings file changes.
 #include "central/CentralSettings.h"
+#include "store/EventQuery.h"
 
 #include <QGroupBox>
 #include <memory>
+#include <optional>
 
 class QGridLayout;
 class QLabel;
@@ -15,6 +17,7 @@ class QToolButton;
 
 namespace kordan {
 
+class HeadOffice;
 class Prompt;
 
 namespace store {
@@ -32,6 +35,9 @@ public:
     CentralGroup(const central::CentralSettings& settings, central::CentralSender* sender,
                  Prompt& prompt, QWidget* parent);
 
+    // nullptr without a server in the settings.
+    HeadOffice* headOffice() const { return headOffice_; }
+
 private:
     void showState(const central::SenderState& state);
     void check();
@@ -42,6 +48,7 @@ private:
     QLabel* site_;
     QLabel* state_;
     QToolButton* check_;
+    HeadOffice* headOffice_ = nullptr;
 };
 
 class CentralLink : public QObject {
@@ -56,6 +63,9 @@ public:
     void follow(const std::shared_ptr<store::Database>& db);
     // The local store gained events or register rows.
     void wake();
+    // The head office view is open: the events page's query reads the central store.
+    bool headOfficeOpen() const;
+    store::EventQueryResult headOfficeQuery(const store::EventQuery& query);
 
     // nullptr without a server in the settings.
     central::CentralSender* sender() const { return sender_; }
@@ -63,6 +73,7 @@ public:
 private:
     central::CentralSettings settings_;
     central::CentralSender* sender_ = nullptr;
+    CentralGroup* group_ = nullptr;
     std::weak_ptr<store::Database> attached_;
 };
 
