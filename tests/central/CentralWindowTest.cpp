@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
@@ -245,6 +246,16 @@ QStringList tableText(const store::EventTable& t) {
 TEST_F(CentralWindowTest, TheHeadOfficeGridEqualsTheLocalQuery) {
     ASSERT_NO_FATAL_FAILURE(
         openWindow(PortSection + centralSection(settings("west").connection, "west")));
+    auto* view = FMain->findChild<QPushButton*>("BCentralView");
+    auto* sites = FMain->findChild<QComboBox*>("CBCentralSite");
+    ASSERT_TRUE(view && sites);
+    // Nothing sent yet: the server has no tables to read, and the view says so once.
+    view->click();
+    EXPECT_FALSE(view->isChecked());
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_EQ(prompt.boxes[0].kind, Kind::Information);
+    prompt.boxes.clear();
+
     ASSERT_NO_FATAL_FAILURE(downloadRounds());
     ASSERT_TRUE(QTest::qWaitFor([&] { return allSent(); }, 30000)) << stateLine().toStdString();
     sql("INSERT INTO kordan.sites (site) VALUES ('other') ON CONFLICT DO NOTHING");
@@ -258,9 +269,6 @@ TEST_F(CentralWindowTest, TheHeadOfficeGridEqualsTheLocalQuery) {
     const QStringList local = tableText(*FMain->EventsTable);
     ASSERT_EQ(FMain->EventsTable->events(), 4);
 
-    auto* view = FMain->findChild<QToolButton*>("BCentralView");
-    auto* sites = FMain->findChild<QComboBox*>("CBCentralSite");
-    ASSERT_TRUE(view && sites);
     view->click();
     ASSERT_TRUE(view->isChecked());
     ASSERT_EQ(sites->count(), 3); // every site, then "other" and "west" in order

@@ -2,6 +2,7 @@
 
 #include "app/Prompt.h"
 #include "central/CentralQuery.h"
+#include "central/CentralSchema.h"
 #include "central/CentralTexts.h"
 #include "central/PgConnection.h"
 #include "window/Widgets.h"
@@ -10,7 +11,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
+#include <QPushButton>
 
 namespace kordan {
 
@@ -30,9 +31,11 @@ struct BusyCursor {
 
 HeadOffice::HeadOffice(const central::CentralSettings& settings, Prompt& prompt, QWidget* parent)
     : QWidget(parent), settings_(settings), prompt_(prompt) {
-    button_ = ui::pictureButton(this, "BCentralView", ui::text(Caption), "folder-remote",
-                                ui::text("Открыть центральное хранилище только для чтения: "
-                                         "запрос вкладки «События» выполняется по нему"));
+    // A button as wide as its caption: the picture buttons' width would cut it.
+    button_ = new QPushButton(QIcon::fromTheme("folder-remote"), ui::text(Caption), this);
+    button_->setObjectName("BCentralView");
+    button_->setToolTip(ui::text("Открыть центральное хранилище только для чтения: "
+                                 "запрос вкладки «События» выполняется по нему"));
     button_->setCheckable(true);
     auto* label = ui::label(this, "LCentralSites", ui::text("Площадка:"));
     sites_ = new QComboBox(this);
@@ -44,7 +47,7 @@ HeadOffice::HeadOffice(const central::CentralSettings& settings, Prompt& prompt,
     row->addWidget(button_);
     row->addWidget(label);
     row->addWidget(sites_, 1);
-    connect(button_, &QToolButton::toggled, this, &HeadOffice::toggle);
+    connect(button_, &QPushButton::toggled, this, &HeadOffice::toggle);
 }
 
 HeadOffice::~HeadOffice() = default;
@@ -75,6 +78,18 @@ bool HeadOffice::open() {
         error = QString::fromUtf8(central::texts::NoConnection) + opened.error;
     else if (!central::setReadOnly(*opened.connection))
         error = QString::fromUtf8(central::texts::QueryFailed) + opened.connection->error();
+    if (error.isEmpty()) {
+        // Tables of another version are read no more than written.
+        const central::SchemaCheck schema = central::checkSchema(*opened.connection);
+        if (schema.outcome == central::SchemaCheck::Outcome::Absent) {
+            prompt_.information(ui::text("В центральном хранилище ещё нет данных: ни одна "
+                                         "площадка их не отправляла."),
+                                ui::text(Caption));
+            return false;
+        }
+        if (schema.outcome != central::SchemaCheck::Outcome::Ready)
+            error = schema.error;
+    }
     QStringList sites;
     if (error.isEmpty())
         sites = central::centralSites(*opened.connection, &error);

@@ -10,7 +10,7 @@
 #include <memory>
 
 class QComboBox;
-class QToolButton;
+class QPushButton;
 
 namespace kordan {
 
@@ -37,7 +37,7 @@ private:
     central::CentralSettings settings_;
     Prompt& prompt_;
     std::unique_ptr<central::PgConnection> pg_;
-    QToolButton* button_;
+    QPushButton* button_;
     QComboBox* sites_;
 };
 
