@@ -122,6 +122,7 @@ void TFMain::FormCreate() {
     S.ClockEpoch = QDateTime(QDate(2010, 1, 1), QTime(0, 0));
 
     SettingsReadResult read = readSettings(S.ExeDir + SettingsFileName);
+    centralStart();
     if (read.failed) {
         prompt.warning(SettingsReadFailed, SettingsCaption);
     } else {

@@ -35,6 +35,7 @@ namespace dsd {
 class DeviceDsdMemory;
 }
 
+class CentralLink;
 class OperationLog;
 class PaintBox;
 class Prompt;
@@ -385,6 +386,13 @@ protected:
 
 private:
     QString programDir_;
+    // The central store (src/window/central): made at start; it sends only when kordan.ini
+    // names a server. Follows the main store as it opens and closes; woken after each
+    // operation that adds to it.
+    CentralLink* central_ = nullptr;
+    void centralStart();
+    void centralFollow(bool open = true);
+    void centralWake();
     // A close asked for while an operation ran; carried out when it has ended.
     bool closeDeferred_ = false;
     void closeIfDeferred();

@@ -55,6 +55,7 @@ void TFMain::BFindERDClick() {
     OperationFrame frame(Tmr, clockControls(*this), *LogClock, *FWait);
     devices::findErdCommand(deviceOf(*this), touchCount(S), S.MainStoreOpen, erdUpdate(*this),
                             *LogClock, *FWait);
+    centralWake();
 }
 
 void TFMain::BClear1994Click() {
@@ -80,6 +81,7 @@ void TFMain::BStartClockClick() {
         deviceOf(*this), rq, [this] { return Now(); }, erdUpdate(*this), *LogClock, *FWait);
     S.DeviceBuffer[buf::TouchLow] = uint8_t(r.touchCount);
     S.DeviceBuffer[buf::TouchHigh] = uint8_t(r.touchCount >> 8);
+    centralWake();
 }
 
 } // namespace kordan

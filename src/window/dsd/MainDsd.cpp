@@ -86,6 +86,7 @@ void TFMain::BRead1996Click() {
         }
     }
     InfoDB(QDir(S.ExeDir).filePath(QStringLiteral("kordan.dbs")));
+    centralWake();
 }
 
 bool TFMain::ClearDS1996() {
@@ -113,6 +114,7 @@ void TFMain::BFindERDDSDClick() {
     dsd::DeviceDsdMemory memory = DsdMemory();
     dsd::SearchContext c{memory, *S.Db, *ErdRegister, *LogDSD, waitWindow()};
     dsd::findErds(c);
+    centralWake();
 }
 
 void TFMain::BFindMarksClick() {
@@ -124,6 +126,7 @@ void TFMain::BFindMarksClick() {
     dsd::DeviceDsdMemory memory = DsdMemory();
     dsd::SearchContext c{memory, *S.Db, *MarksRegister, *LogDSD, waitWindow()};
     dsd::findMarks(c);
+    centralWake();
 }
 
 void TFMain::connectDsdPage() {

@@ -136,6 +136,7 @@ void TFMain::BFromArchiveClick() {
         prompt.error(box.text, ui::text(box.caption));
         return;
     }
+    centralWake();
     const QString shown = QDir::toNativeSeparators(path);
     if (r.archiveLeft)
         prompt.warning(ui::text(t::LoadedArchiveLeft).arg(shown), message);

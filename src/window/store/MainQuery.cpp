@@ -8,6 +8,7 @@
 #include "window/TFWait.h"
 #include "window/Widgets.h"
 #include "window/Windows.h"
+#include "window/central/CentralLink.h"
 #include "window/store/EventGrid.h"
 
 #include <QComboBox>
@@ -43,9 +44,15 @@ void TFMain::BGetSelectClick() {
     EventsTable.reset();
 
     std::optional<store::EventQueryResult> result;
-    if (S.Db) {
+    // The head office view, when open, answers in place of the store.
+    const bool central = central_ && central_->headOfficeOpen();
+    if (central)
+        result = central_->headOfficeQuery(query);
+    else if (S.Db) {
         result = store::queryEvents(*S.Db, query, FWait);
         S.DbResult = result->code;
+    }
+    if (result) {
         grid->showTable(result->table);
         EventsTable = std::make_shared<const store::EventTable>(std::move(result->table));
     }
@@ -62,7 +69,7 @@ void TFMain::BGetSelectClick() {
         return;
     const QString caption = ui::text(store::texts::DatabaseCaption);
     if (!result->prepared)
-        prompt.error(ui::text(store::texts::QueryPrepareFailed), caption);
+        prompt.error(central ? result->error : ui::text(store::texts::QueryPrepareFailed), caption);
     // A table that lacks events must not pass for the whole answer.
     if (result->stepFailed)
         prompt.warning(ui::text(store::texts::QueryReadFailed).arg(result->error), caption);

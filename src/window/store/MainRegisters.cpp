@@ -56,10 +56,12 @@ void editRow(TFMain& w, store::Register& reg, QTableView* grid, int row, int col
 
 void TFMain::ASGMarksDblClickCell(int row, int col) {
     editRow(*this, *MarksRegister, ASGMarks, row, col);
+    centralWake();
 }
 
 void TFMain::ASGERDDblClickCell(int row, int col) {
     editRow(*this, *ErdRegister, ASGERD, row, col);
+    centralWake();
 }
 
 void TFMain::BDelMarkClick(QToolButton* sender) {
@@ -92,6 +94,7 @@ void TFMain::BAddMarkClick() {
     S.DbResult = r.code;
     showFailure(prompt, r, store::texts::AddCaption);
     // The row just added becomes the current one, ready to be described.
+    centralWake();
     const int row = MarksRegister->find(number);
     if (r.verdict == store::StoreResult::Verdict::Done && row >= 0)
         store::selectRegisterRow(ASGMarks, row);

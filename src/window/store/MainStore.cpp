@@ -148,6 +148,7 @@ bool TFMain::OpenBase(bool mainStore) {
     takeOutcome(*this, o, path);
     roundsPage_->storeChanged();
     watchStore(*this);
+    centralFollow();
     return S.Db != nullptr;
 }
 
@@ -169,6 +170,7 @@ bool TFMain::RetryStore(int busyWaitMs) {
         }
     }
     watchStore(*this);
+    centralFollow();
     return StoreLack == store::StoreLack::None;
 }
 
@@ -182,6 +184,7 @@ bool TFMain::StoreWritable(OperationLog& log, const QString& title) {
 }
 
 void TFMain::CloseBase() {
+    centralFollow(false); // the sender lets go of the store before it is closed
     if (S.Db && !S.Db->readOnly())
         S.Db->exec("VACUUM;"); // the result does not matter
     S.Db.reset();
