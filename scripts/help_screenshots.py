@@ -214,7 +214,11 @@ class Guide:
         click(field)
         run("xdotool", "key", "ctrl+a")
         run("xdotool", "type", "--delay", "40", text)
-        wait_for("the typed text", lambda: text_of(field) == text)
+        try:
+            wait_for("the typed text", lambda: text_of(field) == text, 5.0)
+        except SystemExit:
+            print("typed text reads " + repr(text_of(field)), file=sys.stderr)
+            raise
         if picture:
             shoot(window_id(EDIT_TITLE), self.path(picture))
         click(find(dialog, "push button", "Сохранить", need_enabled=True))
