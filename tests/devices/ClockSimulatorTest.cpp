@@ -48,7 +48,9 @@ TEST(ReaderSimulator, SynchronisingTheClockWithMemory) {
     ASSERT_TRUE(FMain->CBAutoFindERD->isChecked());
 
     EXPECT_EQ(command("place clock"), "ok");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FMain->LTouchCount->text() == "4"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FMain->LTouchCount->text() == "4"; }, 5000))
+        << FMain->LPortStatus->text().toStdString() << " / "
+        << FMain->LTouchCount->text().toStdString();
     ASSERT_TRUE(FMain->BStartClock->isEnabled());
     EXPECT_NEAR(test::clockLag(state.ClockEpoch, state.DeviceClockTime, state.PcClockTime), 95, 2);
 
