@@ -10,6 +10,7 @@
 #include "store/Register.h"
 #include "store/RoundTouches.h"
 #include "store/RouteStore.h"
+#include "support/SelectAlone.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -149,27 +150,6 @@ const QString& storePath() {
     return path;
 }
 
-// The SELECT of the report's events stepped to its end with every column read; the rows.
-int selectAlone(const QString& path, const QDate& first, const QDate& last) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, store::touchesStatement(), -1, &st, nullptr);
-    const QByteArray a = first.toString("yyyy-MM-dd").toLatin1();
-    const QByteArray b = last.toString("yyyy-MM-dd").toLatin1();
-    sqlite3_bind_text(st, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-    int rows = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ++rows;
-        for (int c = 0; c < 4; ++c)
-            benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
-}
-
 void BM_RoundsReportYear(benchmark::State& state) {
     const QString path = storePath();
     const Span span = year();
@@ -188,7 +168,7 @@ void BM_RoundsReportYear(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        rows = selectAlone(path, from, to);
+        rows = bench::selectAlone(path, store::touchesStatement(), from, to, 4);
         alone += t.nsecsElapsed() / 1e9;
 
         t.restart();

@@ -8,6 +8,7 @@
 #include "store/Cp1251.h"
 #include "store/EventQuery.h"
 #include "store/EventTable.h"
+#include "support/SelectAlone.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
 
@@ -114,28 +115,6 @@ const QString& storeFolder() {
     return folder;
 }
 
-// The query's statement stepped to its end with every column read; the rows.
-int selectAlone(const QString& path, const QDate& first, const QDate& last) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, store::eventQueryStatement(false, store::MarkOrder::Number), -1, &st,
-                       nullptr);
-    const QByteArray a = first.toString("yyyy-MM-dd").toLatin1();
-    const QByteArray b = last.toString("yyyy-MM-dd").toLatin1();
-    sqlite3_bind_text(st, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-    int rows = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ++rows;
-        for (int c = 0; c < 6; ++c)
-            benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
-}
-
 // The program over the generated store, showing the events page.
 struct Program {
     Program() : windows(state, prompt, storeFolder()) {
@@ -169,7 +148,8 @@ void runQuery(benchmark::State& state, bool lastThreeDays) {
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        rows = selectAlone(path, first, last);
+        rows = bench::selectAlone(path, store::eventQueryStatement(false, store::MarkOrder::Number),
+                                  first, last, 6);
         alone += t.nsecsElapsed() / 1e9;
 
         t.restart();
