@@ -9,6 +9,7 @@
 #include "sim/MemoryDevice.h"
 #include "sim/VirtualBus.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -43,7 +44,9 @@ Reference readReference(const DsdImage& img) {
         std::vector<std::pair<uint32_t, uint32_t>> events; // word, mark
     };
     std::vector<B> blocks;
-    for (int k = 0; ref.n > 0 && k < 5 * (ref.n / 5 + 1) && int(blocks.size()) < ref.n; ++k) {
+    // The table holds entries 0 to 19 only (pages 0 to 3), whatever the count says.
+    const int entries = std::min(20, 5 * (ref.n / 5 + 1));
+    for (int k = 0; ref.n > 0 && k < entries && int(blocks.size()) < ref.n; ++k) {
         const int at = 32 * (k / 5) + 6 * (k % 5);
         const uint32_t erd =
             img.m[size_t(at)] | img.m[size_t(at + 1)] << 8 | uint32_t(img.m[size_t(at + 2)]) << 16;
@@ -196,6 +199,9 @@ TEST(DownloadSoak, NothingInventedBlocksWholeNoClearingUnlessAllStored) {
             printf("run %d fault %d n %d blocks %zu events %zu read %d saved %d cleared %d\n", run,
                    fault, ref.n, ref.blocks.size(), ref.all.size(), r.readOk, r.eventsSaved,
                    cleared);
+        if (ref.n > 20) {
+            ASSERT_FALSE(cleared || r.cleared) << "a count the table cannot hold was cleared";
+        }
         if (cleared || r.cleared) {
             ASSERT_EQ(stored, ref.all) << "cleared without every event stored";
             ASSERT_EQ(r.blocksRead, ref.n);
