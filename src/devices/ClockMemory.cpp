@@ -99,7 +99,7 @@ bool findErdCommand(const Device& d, int n, bool storeOpen, const ErdRegisterUpd
     if (!storeOpen) {
         log.append(clocktext::StoreClosed, LogColour::Red);
     } else {
-        progress.start(clocktext::SearchTitle, clocktext::SearchPhase, n * 4 / 32);
+        progress.start(clocktext::SearchTitle, clocktext::SearchPhase, recordPagesToRead(n));
         ok = findErdNumbers(d, n, update, log, progress).read;
     }
     log.finalLine(ok ? logtext::Succeeded : logtext::EndedWithError);
@@ -115,7 +115,7 @@ bool clearCommand(const Device& d, int n, OperationLog& log, Progress& progress)
         log.finalLine(logtext::Succeeded);
         return true;
     }
-    progress.start(clocktext::ClearCaption, clocktext::ClearPhase, RecordPages);
+    progress.start(clocktext::ClearCaption, clocktext::ClearPhase, ClearingWrites);
     const bool ok = clearRecords(d, progress);
     log.append(ok ? logtext::Done : logtext::Failed, ok ? LogColour::Blue : LogColour::Red);
     log.finalLine(ok ? logtext::Succeeded : logtext::EndedWithError);

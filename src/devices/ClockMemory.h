@@ -47,8 +47,10 @@ ErdSearchResult findErdNumbers(const Device& d, int n, const ErdRegisterUpdate& 
 
 // The clearing: zeroes the 16 record pages, then the touch counter in the register page.
 // The first failed write ends it (later pages and the counter stay as they were). The
-// progress advances by one per write; the marker, the reset request and the clock stay.
+// progress advances by one per write (ClearingWrites in all); the marker, the reset request
+// and the clock stay.
 bool clearRecords(const Device& d, Progress& progress);
+constexpr int ClearingWrites = RecordPages + 1;
 
 // The search as a command of its own: title, step line, wait window, outcome, final line.
 // Without an open store it reads nothing. Returns whether it succeeded.

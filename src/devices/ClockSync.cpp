@@ -79,7 +79,9 @@ ClockSyncResult synchroniseClock(const Device& d, const ClockSyncRequest& rq,
     const bool search = rq.autoFindErd && n != 0 && rq.storeOpen;
     // Without an open store the numbers in the memory cannot be kept, so it is not cleared.
     const bool clear = rq.autoClear && n != 0 && (rq.storeOpen || !rq.autoFindErd);
-    const int maximum = (search ? n * 4 / 32 : 0) + (clear ? RecordPages : 0) + 2;
+    // One step per page read, per write of the clearing, and the register page.
+    const int clearSteps = clear ? ClearingWrites : 0;
+    const int maximum = (search ? recordPagesToRead(n) : 0) + clearSteps + 1;
     progress.start(clocktext::SyncTitle, QString(), maximum);
     log.title(clocktext::SyncTitle);
     log.line(clocktext::SearchStep);
@@ -113,7 +115,7 @@ ClockSyncResult synchroniseClock(const Device& d, const ClockSyncRequest& rq,
         } else if (!numbersKept) {
             log.append(clocktext::ClearingKept, LogColour::Red);
             if (clear) // the wait window counted the pages that are not written now
-                progress.setMaximum(maximum - RecordPages);
+                progress.setMaximum(maximum - clearSteps);
         } else {
             progress.setStep(clocktext::ClearPhase);
             ok = clearRecords(d, progress);

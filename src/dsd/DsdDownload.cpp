@@ -73,8 +73,8 @@ bool updateRegister(DownloadContext& c, store::Register& reg, const QStringList&
 // the rest would only fail the same way, after waiting for the lock each time.
 void saveBlocks(DownloadContext& c, std::vector<CEventsOfERD>& blocks, DownloadResult& r) {
     c.progress.setStep(text::Saving);
+    c.progress.setPosition(0); // before the maximum, which may be below the reading's position
     c.progress.setMaximum(std::max(1, r.eventsRead));
-    c.progress.setPosition(0);
     c.db.exec("PRAGMA synchronous=FULL;");
     store::Statement insert(c.db, InsertEvent);
     QStringList causes;
@@ -216,8 +216,8 @@ DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
         return r;
     }
     c.progress.setStep(text::ClearingStep);
-    c.progress.setMaximum(ClearingSteps);
     c.progress.setPosition(0);
+    c.progress.setMaximum(ClearingSteps);
     if (!r.faultless) {
         c.log.append(text::ClearingCancelled, LogColour::Red);
         c.log.finalLine(logtext::EndedWithError);

@@ -32,6 +32,7 @@ void TFWait::start(const QString& caption, const QString& step, int maximum) {
         running_.emplace();
     setWindowTitle(caption);
     LIteration->setText(step);
+    progressrule::checkMaximum(maximum);
     PBShow->setMaximum(maximum);
     PBShow->setValue(0);
     show();
@@ -44,17 +45,22 @@ void TFWait::setStep(const QString& step) {
     paintNow();
 }
 
+// A broken progress rule is reported and the bar held in range (see app/Progress.h).
 void TFWait::setMaximum(int maximum) {
-    PBShow->setMaximum(maximum);
+    progressrule::checkMaximum(maximum);
+    const int value = PBShow->value();
+    PBShow->setMaximum(maximum); // a value out of the new range resets the bar
+    if (value > maximum)
+        PBShow->setValue(progressrule::checkedPosition(value, maximum));
 }
 
 void TFWait::setPosition(int position) {
-    PBShow->setValue(qBound(0, position, PBShow->maximum()));
+    PBShow->setValue(progressrule::checkedPosition(position, PBShow->maximum()));
     paintNow();
 }
 
 void TFWait::advance(int by) {
-    PBShow->setValue(qMin(PBShow->value() + by, PBShow->maximum()));
+    PBShow->setValue(progressrule::checkedPosition(PBShow->value() + by, PBShow->maximum()));
     paintNow();
 }
 

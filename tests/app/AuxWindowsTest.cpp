@@ -1,3 +1,4 @@
+#include "support/RecordingProgress.h"
 #include "window/TFAbout.h"
 #include "window/TFEdit.h"
 #include "window/TFWait.h"
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kordan {
@@ -93,8 +95,6 @@ TEST(WaitWindow, Protocol) {
     wait.advance();
     wait.advance(2);
     EXPECT_EQ(wait.PBShow->value(), 3);
-    wait.advance(); // never past the end
-    EXPECT_EQ(wait.PBShow->value(), 3);
     wait.setStep(QString::fromUtf8("Запись"));
     EXPECT_EQ(wait.LIteration->text(), QString::fromUtf8("Запись"));
     EXPECT_EQ(wait.Label2->text(), QString::fromUtf8("Пожалуйста, подождите..."));
@@ -103,6 +103,56 @@ TEST(WaitWindow, Protocol) {
     wait.finish();
     EXPECT_FALSE(wait.isVisible());
     EXPECT_EQ(wait.PBShow->value(), 3);
+}
+
+// A broken progress rule is reported (the tests fail on it) and the bar held in range.
+TEST(WaitWindow, BrokenProgressRulesAreReportedAndHeldInRange) {
+    struct Case {
+        const char* name;
+        int maximum;
+        std::function<void(Progress&)> act;
+        int value; // the bar's value after the act
+    };
+    const Case cases[] = {
+        {"advance past the end", 3, [](Progress& p) { p.advance(4); }, 3},
+        {"position past the end", 3, [](Progress& p) { p.setPosition(5); }, 3},
+        {"negative position", 3, [](Progress& p) { p.setPosition(-1); }, 0},
+        {"maximum below the position", 3,
+         [](Progress& p) {
+             p.setPosition(3);
+             p.setMaximum(2);
+         },
+         2},
+        {"shown without steps", 0, [](Progress&) {}, 0},
+        {"advanced without steps", 0, [](Progress& p) { p.advance(); }, 0},
+        {"maximum set to 0", 3, [](Progress& p) { p.setMaximum(0); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ProgressRuleBreaks wrong;
+        TFWait wait;
+        wait.start(QString::fromUtf8("Загрузка"), QString(), c.maximum);
+        c.act(wait);
+        EXPECT_FALSE(wrong.breaks.isEmpty());
+        EXPECT_EQ(wait.PBShow->value(), c.value);
+        wait.finish();
+
+        test::ProgressRuleBreaks recorded;
+        test::RecordingProgress recorder;
+        recorder.start(QString::fromUtf8("Загрузка"), QString(), c.maximum);
+        c.act(recorder);
+        EXPECT_FALSE(recorded.breaks.isEmpty()) << "the recorder checks the same rules";
+    }
+    // Within the rules nothing is reported.
+    test::ProgressRuleBreaks wrong;
+    TFWait wait;
+    wait.start(QString::fromUtf8("Загрузка"), QString(), 2);
+    wait.setPosition(2);
+    wait.setMaximum(4);
+    wait.advance(2);
+    wait.setPosition(0);
+    EXPECT_TRUE(wrong.breaks.isEmpty()) << wrong.breaks.join("; ").toStdString();
+    wait.finish();
 }
 
 TEST(PortDialog, ApplyOnlyForPortsOneToSixteen) {

@@ -95,6 +95,7 @@ TEST_F(ClockMemory, PagesReadForTheTouchCounter) {
             log.lines = {{{"Поиск : "}}};
             asked.clear();
             progress = {};
+            progress.start({}, {}, c.pages);
             const ErdSearchResult r = findErdNumbers(device(), c.n, update(), log, progress);
             line.setBlankPage(blank, false);
             const bool lastPageBlank = blank == c.pages - 1;
@@ -126,6 +127,7 @@ TEST_F(ClockMemory, DistinctNumbersInTheOrderFound) {
     log.title(u("Поиск новых ПРС"));
     log.line(u("Поиск : "));
 
+    progress.start({}, {}, recordPagesToRead(9));
     const ErdSearchResult r = findErdNumbers(device(), 9, update(), log, progress);
     ASSERT_TRUE(r.read);
     ASSERT_EQ(asked.size(), 1u);
@@ -146,6 +148,7 @@ TEST_F(ClockMemory, OutcomeOnTheLineOfTheStepInRedWithErrors) {
     refused = {u("00A1F5")};
     log.title("title");
     log.line(u("Поиск новых ПРС : "));
+    progress.start({}, {}, recordPagesToRead(2));
     const ErdSearchResult r = findErdNumbers(device(), 2, update(), log, progress);
     EXPECT_TRUE(r.read);
     ASSERT_EQ(log.lineCount(), 2);
@@ -168,7 +171,8 @@ TEST_F(ClockMemory, SearchCommand) {
     EXPECT_TRUE(log.lines[2][0].bold);
     EXPECT_EQ(progress.caption, u("Поиск новых ПРС"));
     EXPECT_EQ(progress.steps, QStringList{u("Поиск новых Приборов регистрации событий")});
-    EXPECT_EQ(progress.maximum, 0); // 3 * 4 div 32
+    EXPECT_EQ(progress.maximum, 1); // one step per page read: the bar fills
+    EXPECT_EQ(progress.position, 1);
     EXPECT_FALSE(progress.shown);
 
     // A memory that cannot be read.
@@ -180,7 +184,7 @@ TEST_F(ClockMemory, SearchCommand) {
               (QStringList{u("Поиск новых ПРС"), u("Поиск : Ошибка чтения памяти СинхроЧасов"),
                            u("Операция завершена с ошибкой")}));
     EXPECT_EQ(log.lines[1][1].colour, LogColour::Red);
-    EXPECT_EQ(progress.maximum, 5); // 40 * 4 div 32
+    EXPECT_EQ(progress.maximum, 6); // the pages up to the next free slot
     EXPECT_EQ(progress.position, 1);
 
     // Without an open store the device is not read at all.
@@ -211,7 +215,7 @@ TEST_F(ClockMemory, ClearingZeroesTheRecordsAndTheCounterOnly) {
     EXPECT_EQ(regs[0x17], 0x02); // the reset request stays
     EXPECT_EQ(dev.clockSeconds(), before);
     EXPECT_EQ(progress.position, 17); // 16 pages and the counter
-    EXPECT_EQ(progress.maximum, 16);
+    EXPECT_EQ(progress.maximum, 17);
     EXPECT_EQ(progress.caption, u("Очистка памяти"));
     EXPECT_EQ(progress.steps, QStringList{u("Очистка памяти СинхроЧасов")});
     EXPECT_EQ(log.texts(),

@@ -180,7 +180,7 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
           u("Очистка памяти СинхроЧасов : В памяти СинхроЧасов нет данных")},
          0,
          false,
-         2},
+         1}, // the register page
         {"search and clearing",
          20,
          true,
@@ -192,7 +192,7 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
           u("Очистка памяти СинхроЧасов : Выполнено")},
          0,
          true,
-         2 + 2 + 16},
+         3 + 17 + 1}, // pages read, writes of the clearing, the register page
         {"options off",
          20,
          false,
@@ -204,7 +204,7 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
           u("Очистка памяти СинхроЧасов : Опция не выбрана")},
          20,
          false,
-         2},
+         1},
         {"clearing only",
          300,
          false,
@@ -215,7 +215,7 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
          {u("Поиск новых ПРС : Опция не выбрана"), u("Очистка памяти СинхроЧасов : Выполнено")},
          0,
          true,
-         2 + 16},
+         17 + 1},
         {"search only",
          130,
          true,
@@ -227,7 +227,7 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
           u("Очистка памяти СинхроЧасов : Опция не выбрана")},
          130,
          false,
-         2 + 16},
+         16 + 1},
         // The numbers could not be stored: the memory that holds them is kept.
         {"store closed",
          20,
@@ -240,7 +240,7 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
           u("Очистка памяти СинхроЧасов : Не выполнена: найденные ПРС не сохранены в хранилище")},
          20,
          false,
-         2, // no clearing: its pages are not counted
+         1, // no clearing: its pages are not counted
          false},
         {"numbers not stored",
          20,
@@ -253,7 +253,7 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
           u("Очистка памяти СинхроЧасов : Не выполнена: найденные ПРС не сохранены в хранилище")},
          20,
          false,
-         2 + 2,
+         3 + 1, // the clearing's writes taken off when it is not made
          false},
         // Nothing to search, yet the store asked for is not open: the clock is still set.
         {"store closed, nothing remembered",
@@ -267,7 +267,7 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
           u("Очистка памяти СинхроЧасов : В памяти СинхроЧасов нет данных")},
          0,
          false,
-         2,
+         1,
          false},
     };
     for (const auto& c : cases) {
@@ -302,6 +302,7 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
         }
         EXPECT_EQ(progress.caption, u("Синхронизация даты/времени"));
         EXPECT_EQ(progress.maximum, c.maximum);
+        EXPECT_EQ(progress.position, c.maximum) << "the bar ends full";
         EXPECT_EQ(progress.stepsAtAdvance.back(), u("Запись регистров хронометража"));
         EXPECT_FALSE(progress.shown);
         EXPECT_EQ(nowCalls, 1);
@@ -318,10 +319,9 @@ TEST_F(Sync, CountTakenAfterSearchAndClearing) {
     const int clearBlocks = 3 * 17;  // 16 pages and the counter
     EXPECT_EQ(blocksAtNow, searchBlocks + clearBlocks);
     EXPECT_EQ(r.count, SummerCount);
-    // Pages read, pages written and the register step: more than the bar's maximum, as the
-    // search reads one page more than it counts.
+    // Pages read, writes of the clearing and the register step: the bar's maximum.
     EXPECT_EQ(progress.position, 13 + 17 + 1);
-    EXPECT_EQ(progress.maximum, 100 * 4 / 32 + 16 + 2);
+    EXPECT_EQ(progress.maximum, 13 + 17 + 1);
 }
 
 TEST_F(Sync, PcClockBeforeTheEpochWritesTheDistance) {

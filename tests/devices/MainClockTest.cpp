@@ -131,7 +131,8 @@ TEST_F(ClockTab, SynchronisationFindsClearsAndSetsTheClock) {
     EXPECT_FALSE(FMain->CBResetERD->isEnabled());
     EXPECT_FALSE(FWait->isVisible());
     EXPECT_EQ(FWait->windowTitle(), u("Синхронизация даты/времени"));
-    EXPECT_EQ(FWait->PBShow->maximum(), 0 + 16 + 2);
+    EXPECT_EQ(FWait->PBShow->maximum(), 1 + 17 + 1); // a page read, the clearing, the registers
+    EXPECT_EQ(FWait->PBShow->value(), FWait->PBShow->maximum());
     EXPECT_EQ(state.DeviceBuffer[buf::TouchLow], 0);
     EXPECT_TRUE(prompt.boxes.empty());
 
@@ -157,7 +158,8 @@ TEST_F(ClockTab, SearchAndClearingCommands) {
     EXPECT_EQ(erdNumbers(), (QStringList{"00A1F3", "00A1F4", "00C001"}));
     EXPECT_EQ(FWait->windowTitle(), u("Поиск новых ПРС"));
     EXPECT_EQ(FWait->LIteration->text(), u("Поиск новых Приборов регистрации событий"));
-    EXPECT_EQ(FWait->PBShow->maximum(), 0);
+    EXPECT_EQ(FWait->PBShow->maximum(), 1);
+    EXPECT_EQ(FWait->PBShow->value(), 1);
     EXPECT_EQ(d.memory()[0], 0xF3); // the search leaves the memory as it is
 
     FMain->TmrTimer();
@@ -167,8 +169,8 @@ TEST_F(ClockTab, SearchAndClearingCommands) {
                                                  u("Очистка памяти : Выполнено"),
                                                  u("Операция успешно завершена")}));
     EXPECT_EQ(FWait->windowTitle(), u("Очистка памяти"));
-    EXPECT_EQ(FWait->PBShow->maximum(), 16);
-    EXPECT_EQ(FWait->PBShow->value(), 16);
+    EXPECT_EQ(FWait->PBShow->maximum(), 17); // 16 pages and the counter
+    EXPECT_EQ(FWait->PBShow->value(), 17);
     EXPECT_EQ(d.memory()[0], 0);
     EXPECT_EQ(d.registers()[0x12], 0);
     EXPECT_EQ(d.registers()[0x16], 0xAA);
@@ -251,7 +253,7 @@ TEST_F(ClockTab, WithoutTheStoreTheRecordsAreKept) {
               (LogRun{u("Не выполнена: найденные ПРС не сохранены в хранилище"), false, Red}));
     EXPECT_EQ(lines[3].back(), (LogRun{u("Выполнено"), false, Blue}));
     EXPECT_EQ(lines[4][0].text, u("Операция завершена с ошибкой"));
-    EXPECT_EQ(FWait->PBShow->maximum(), 2);
+    EXPECT_EQ(FWait->PBShow->maximum(), 1);
     EXPECT_EQ(d.memory()[0], 0xF3);
     EXPECT_EQ(d.registers()[0x12], 2);
     EXPECT_TRUE(erdNumbers().isEmpty());

@@ -40,6 +40,7 @@ TEST(Clear, PageZeroLosesItsCountFirstAndIsClearedLast) {
         ImageMemory memory(img);
         memory.liftAfterWrites = c.writes;
         RecordingProgress progress;
+        progress.start({}, {}, ClearingSteps);
         EXPECT_EQ(clearDsd(memory, progress), c.outcome);
         EXPECT_EQ(memory.reads, std::vector<int>({0}));
         EXPECT_EQ(progress.position, c.writes < 0 ? ClearingSteps : c.writes + 1);
@@ -130,6 +131,7 @@ TEST(Clear, AClearingCutShortInADownloadIsFinishedByTheButton) {
         memory.writes.clear();
         memory.liftAfterWrites = lift;
         RecordingLog button;
+        progress.start({}, {}, ClearingSteps); // as the button's handler shows the wait window
         const Clearing outcome = clearCommand(memory, button, progress);
         EXPECT_EQ(button.texts(), expected);
         EXPECT_EQ(clearingUnfinished(pageOf(img, 0)), outcome != Clearing::Done);

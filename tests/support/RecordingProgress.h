@@ -9,9 +9,12 @@
 namespace kordan::test {
 
 // A wait window that remembers what it was told; the position is not held at the maximum.
+// It checks the progress rules as the wait window does, so a test fails where an operation
+// overruns its bar.
 class RecordingProgress : public Progress {
 public:
     void start(const QString& c, const QString& step, int max) override {
+        progressrule::checkMaximum(max);
         caption = c;
         steps.push_back(step);
         maximum = max;
@@ -20,9 +23,18 @@ public:
         ++starts;
     }
     void setStep(const QString& step) override { steps.push_back(step); }
-    void setMaximum(int max) override { maximum = max; }
-    void setPosition(int p) override { position = p; }
+    void setMaximum(int max) override {
+        progressrule::checkMaximum(max);
+        if (position > max)
+            progressrule::checkedPosition(position, max);
+        maximum = max;
+    }
+    void setPosition(int p) override {
+        progressrule::checkedPosition(p, maximum);
+        position = p;
+    }
     void advance(int by = 1) override {
+        progressrule::checkedPosition(position + by, maximum);
         position += by;
         highest = std::max(highest, position);
         stepsAtAdvance.push_back(steps.isEmpty() ? QString() : steps.back());
@@ -37,6 +49,21 @@ public:
     int highest = 0;
     int starts = 0;
     bool shown = false;
+};
+
+// Collects the broken progress rules instead of failing the test: for tests of the rule.
+class ProgressRuleBreaks {
+public:
+    ProgressRuleBreaks()
+        : previous_(progressrule::setHandler([this](const QString& b) { breaks.push_back(b); })) {}
+    ~ProgressRuleBreaks() { progressrule::setHandler(previous_); }
+    ProgressRuleBreaks(const ProgressRuleBreaks&) = delete;
+    ProgressRuleBreaks& operator=(const ProgressRuleBreaks&) = delete;
+
+    QStringList breaks;
+
+private:
+    progressrule::Handler previous_;
 };
 
 } // namespace kordan::test
