@@ -18,7 +18,7 @@ Bytes operator+(Bytes a, const Bytes& b) {
     return a;
 }
 
-class Ds2480bProtocol : public EmulatorTest {
+class Ds2480bProtocol : public PtyEmulatorTest {
 protected:
     // The three devices of the worked search example: DS1996, DS1994, DS1904.
     void putThree() {

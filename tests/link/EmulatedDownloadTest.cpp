@@ -52,7 +52,7 @@ Outcome downloadFrom(DsdMemory& memory) {
     return o;
 }
 
-class EmulatedDownload : public EmulatorTest {
+class EmulatedDownload : public PtyEmulatorTest {
 protected:
     sim::DS1996& dsdWith(const DsdImage& img) {
         auto& dsd = put<sim::DS1996>(0x3C4D5EULL);

@@ -14,11 +14,11 @@ namespace kordan::test {
 
 // The serial driver against the DS2480B adapter model in the same process, on a driven
 // clock: what a test measures in time is the time a real adapter would take, on any machine.
-class EmulatedTest : public ::testing::Test {
+class InProcessAdapterTest : public ::testing::Test {
 protected:
     static constexpr int Port = 1;
 
-    EmulatedTest() : emulated(line, clock) {
+    InProcessAdapterTest() : emulated(line, clock) {
         ports.setPath(Port, "emulated");
         options.clock = &clock;
         options.open = [this](const std::string& path, link::PortOpenError& error) {

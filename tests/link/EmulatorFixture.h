@@ -33,7 +33,7 @@ inline link::SerialAdapterOptions ptyOptions() {
 }
 
 // A virtual line with the DS2480B emulator in front of it, and our driver mapped to it.
-class EmulatorTest : public ::testing::Test {
+class PtyEmulatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         emulator = std::make_unique<sim::Ds2480bEmulator>(line);

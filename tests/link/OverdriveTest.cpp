@@ -13,7 +13,7 @@
 namespace kordan::test {
 namespace {
 
-class Overdrive : public EmulatedTest {
+class Overdrive : public InProcessAdapterTest {
 protected:
     // A DS1996 with every byte different from its neighbours and no page of 0xFF.
     sim::DS1996& putDsd(uint64_t serial = 0xE30C96ULL) {

@@ -32,7 +32,7 @@ Frame frame(const sim::RomBytes& rom, std::initializer_list<uint8_t> command, si
     return f;
 }
 
-class SerialAdapterTest : public EmulatorTest {
+class SerialAdapterTest : public PtyEmulatorTest {
 protected:
     // Reset, then the frame exchanged in place; returns the count.
     int transaction(int32_t h, Frame& f) {

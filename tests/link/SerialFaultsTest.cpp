@@ -22,7 +22,7 @@ struct DetectionCounter : link::FrameTrace {
     void note(std::string_view text) override { breaks += text == "break"; }
 };
 
-class SerialFaults : public EmulatedTest {
+class SerialFaults : public InProcessAdapterTest {
 protected:
     sim::DS1996& putDsd() {
         auto& dsd = line.emplace<sim::DS1996>(0x4D3CULL);
