@@ -220,21 +220,27 @@ TEST_F(SerialAdapterTest, SilentAdapterFailsOnceThenAtOnceUntilTheNextDetection)
     EXPECT_EQ(chipBaud(), 19200);
 }
 
+// The hang-up ends every call, not a reply time running out: with reply and detection
+// times of an hour, a driver that waited for the vanished adapter would not come back.
 TEST_F(SerialAdapterTest, ClosedTerminalEndsInPortLostAtOnce) {
+    link::SerialAdapterOptions options = ptyOptions();
+    options.replyMargin = std::chrono::hours(1);
+    options.detectBudget = std::chrono::hours(1);
+    link::SerialAdapter driver(ports, options);
     put<sim::DS1990A>(0x3C5AULL);
-    const int32_t h = readySession();
-    EXPECT_EQ(adapter->touchReset(h), 1);
+    const int32_t h = driver.startSession(EmulatorPort);
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(driver.setup(h), 1);
+    EXPECT_EQ(driver.touchReset(h), 1);
     emulator.reset(); // the terminal goes away under the open session
-    const auto t0 = Clock::now();
     link::SearchState state;
     uint8_t buf[10] = {0x33, 0xFF};
-    EXPECT_EQ(adapter->touchReset(h), errc::PortLost);
-    EXPECT_EQ(adapter->block(h, buf, 10), errc::PortLost);
-    EXPECT_EQ(adapter->first(h, state), errc::PortLost);
-    EXPECT_EQ(adapter->setup(h), errc::PortLost);
-    EXPECT_LT(Clock::now() - t0, 200ms);
-    EXPECT_EQ(adapter->startSession(EmulatorPort), 0) << "port unavailable";
-    adapter->endSession(h);
+    EXPECT_EQ(driver.touchReset(h), errc::PortLost);
+    EXPECT_EQ(driver.block(h, buf, 10), errc::PortLost);
+    EXPECT_EQ(driver.first(h, state), errc::PortLost);
+    EXPECT_EQ(driver.setup(h), errc::PortLost);
+    EXPECT_EQ(driver.startSession(EmulatorPort), 0) << "port unavailable";
+    driver.endSession(h);
 }
 
 TEST_F(SerialAdapterTest, AHangUpWhileWaitingForTheReplyIsALostPort) {
