@@ -3,6 +3,7 @@
 #include "app/ProgramState.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/WidgetLookup.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
 
@@ -26,14 +27,17 @@ TEST(Accessibility, ValueLabelsAreHeardAsTheyReadAndNoCodeNamesAreHeard) {
     ProgramState state;
     test::RecordingPrompt prompt;
     WindowSet windows(state, prompt, dir.path());
-    FMain->LPortStatus->setText(
-        QString::fromUtf8("Подключено устройство  DS1996 [67 0000003C4D5E 0C]"));
-    EXPECT_EQ(heard(FMain->LPortStatus), FMain->LPortStatus->text());
-    FMain->LPortName->setText("COM16");
-    EXPECT_EQ(heard(FMain->LPortName), "COM16");
-    EXPECT_EQ(heard(FMain->RELogDSD), QString::fromUtf8("Журнал операций"));
-    EXPECT_EQ(heard(FMain->ASGMarks), QString::fromUtf8("Электронные метки"));
-    EXPECT_EQ(heard(FMain->BRead1996), QString::fromUtf8("Загрузить"));
+    test::widget<QLabel>(FMain, "LPortStatus")
+        ->setText(QString::fromUtf8("Подключено устройство  DS1996 [67 0000003C4D5E 0C]"));
+    EXPECT_EQ(heard(test::widget<QLabel>(FMain, "LPortStatus")),
+              test::widget<QLabel>(FMain, "LPortStatus")->text());
+    test::widget<QLabel>(FMain, "LPortName")->setText("COM16");
+    EXPECT_EQ(heard(test::widget<QLabel>(FMain, "LPortName")), "COM16");
+    EXPECT_EQ(heard(test::widget<QTextEdit>(FMain, "RELogDSD")),
+              QString::fromUtf8("Журнал операций"));
+    EXPECT_EQ(heard(test::widget<QTableView>(FMain, "ASGMarks")),
+              QString::fromUtf8("Электронные метки"));
+    EXPECT_EQ(heard(test::widget<QToolButton>(FMain, "BRead1996")), QString::fromUtf8("Загрузить"));
 
     // No widget of the window is heard under its code name.
     for (QWidget* w : FMain->findChildren<QWidget*>()) {

@@ -4,6 +4,7 @@
 
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/WidgetLookup.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
 
@@ -107,7 +108,8 @@ TEST(DataFolder, InstalledProgramKeepsItsSettingsInTheDataFolder) {
         EXPECT_EQ(state.ExeDir, t.file("data/kordan") + "/");
         EXPECT_EQ(state.ProgramDir, t.file("usr/bin") + "/");
         FMain->ShowErrorStatus(5, -3);
-        EXPECT_EQ(FMain->LPortStatus->text(), "HardwareSpecificError : no answer");
+        EXPECT_EQ(test::widget<QLabel>(FMain, "LPortStatus")->text(),
+                  "HardwareSpecificError : no answer");
         FMain->FormClose();
     }
     if (saved.isNull())

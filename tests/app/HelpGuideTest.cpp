@@ -5,6 +5,7 @@
 
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/WidgetLookup.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
 
@@ -32,7 +33,7 @@ protected:
     void click(const QString& programDir, const QString& opener) {
         WindowSet windows(state, prompt, programDir);
         FMain->GuideOpener = opener;
-        FMain->BHelp->click();
+        test::widget<QToolButton>(FMain, "BHelp")->click();
         const QDeadlineTimer deadline(10000);
         while (!FMain->findChildren<QProcess*>().isEmpty() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -2,6 +2,7 @@
 #include "devices/ClockFace.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/WidgetLookup.h"
 #include "window/TFAbout.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QWidget>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -70,7 +73,7 @@ TEST(MainWindow, NamedControlsCarryTheirCaptions) {
     EXPECT_EQ(FMain->windowTitle(), QString::fromUtf8("Кордан 3"));
     for (const char* b : {"BPort", "BInfo", "BHelp"})
         EXPECT_EQ(FMain->findChild<QToolButton*>(b)->size(), QSize(113, 57)) << b;
-    EXPECT_EQ(FMain->PPlug->height(), 74);
+    EXPECT_EQ(test::widget<QFrame>(FMain, "PPlug")->height(), 74);
 }
 
 TEST(MainWindow, SevenPagesInOrderAndPanelsHidden) {
@@ -79,13 +82,14 @@ TEST(MainWindow, SevenPagesInOrderAndPanelsHidden) {
                               "События",    "Обходы", "Администрирование БД"};
     const char* names[] = {"TSClock",  "TSDSD",    "TSMarks",  "TSERD",
                            "TSEvents", "TSRounds", "TSAdminDB"};
-    ASSERT_EQ(FMain->PCView->count(), 7);
+    ASSERT_EQ(test::widget<QTabWidget>(FMain, "PCView")->count(), 7);
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(FMain->PCView->tabText(i), QString::fromUtf8(captions[i]));
-        EXPECT_EQ(FMain->PCView->widget(i)->objectName(), names[i]);
+        EXPECT_EQ(test::widget<QTabWidget>(FMain, "PCView")->tabText(i),
+                  QString::fromUtf8(captions[i]));
+        EXPECT_EQ(test::widget<QTabWidget>(FMain, "PCView")->widget(i)->objectName(), names[i]);
     }
-    EXPECT_TRUE(FMain->PanelClock->isHidden());
-    EXPECT_TRUE(FMain->PanelDSD->isHidden());
+    EXPECT_TRUE(test::widget<QWidget>(FMain, "PanelClock")->isHidden());
+    EXPECT_TRUE(test::widget<QWidget>(FMain, "PanelDSD")->isHidden());
     EXPECT_FALSE(FMain->Tmr->isActive());
     EXPECT_EQ(FMain->Tmr->interval(), 800);
 }
@@ -97,16 +101,16 @@ TEST(MainWindow, CreateSetsStateFromSettings) {
         true);
     EXPECT_TRUE(p.prompt.boxes.empty());
     EXPECT_EQ(p.state.ExeDir, p.dir.path() + "/");
-    EXPECT_EQ(FMain->PCView->currentIndex(), 4);
-    EXPECT_TRUE(FMain->CBResetERD->isChecked());
-    EXPECT_FALSE(FMain->CBAutoClear1994->isChecked());
-    EXPECT_TRUE(FMain->CBAutoFindMarks->isChecked());
-    EXPECT_TRUE(FMain->RBGroupByLocation->isChecked());
+    EXPECT_EQ(test::widget<QTabWidget>(FMain, "PCView")->currentIndex(), 4);
+    EXPECT_TRUE(test::widget<QCheckBox>(FMain, "CBResetERD")->isChecked());
+    EXPECT_FALSE(test::widget<QCheckBox>(FMain, "CBAutoClear1994")->isChecked());
+    EXPECT_TRUE(test::widget<QCheckBox>(FMain, "CBAutoFindMarks")->isChecked());
+    EXPECT_TRUE(test::widget<QRadioButton>(FMain, "RBGroupByLocation")->isChecked());
     EXPECT_EQ(p.state.ClockEpoch, QDateTime(QDate(2011, 3, 15), QTime(0, 0)));
     EXPECT_TRUE(p.state.PortManual);
     EXPECT_EQ(p.state.PortIndex, -1);
-    EXPECT_EQ(FMain->DTP1->date(), QDate::currentDate());
-    EXPECT_EQ(FMain->DTP6->date(), QDate::currentDate());
+    EXPECT_EQ(test::widget<QDateEdit>(FMain, "DTP1")->date(), QDate::currentDate());
+    EXPECT_EQ(test::widget<QDateEdit>(FMain, "DTP6")->date(), QDate::currentDate());
 }
 
 TEST(MainWindow, UnreadableSettingsWarnAndStartWithPortOff) {
@@ -130,10 +134,11 @@ TEST(MainWindow, FirstActivationWithoutSettingsSwitchesThePortOff) {
     Program p;
     FMain->FormActivate();
     EXPECT_FALSE(p.state.FirstActivation);
-    EXPECT_EQ(FMain->LPortName->text(), QString::fromUtf8("Отключен (не используется)"));
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPortName")->text(),
+              QString::fromUtf8("Отключен (не используется)"));
     EXPECT_TRUE(FPort->RBPortOff->isChecked());
     EXPECT_FALSE(FMain->Tmr->isActive());
-    EXPECT_EQ(FMain->PCView->currentIndex(), 0);
+    EXPECT_EQ(test::widget<QTabWidget>(FMain, "PCView")->currentIndex(), 0);
     EXPECT_EQ(FAbout->L1->text(), QString::fromUtf8("Кордан 3"));
     EXPECT_EQ(FAbout->L3->text(), QString::fromUtf8("Версия файла 3.0.0.12"));
     EXPECT_FALSE(FAbout->L2->text().isEmpty());
@@ -143,7 +148,7 @@ TEST(MainWindow, FirstActivationWithoutSettingsSwitchesThePortOff) {
 TEST(MainWindow, HandGivenPortStartsThePollOnce) {
     Program p("[Port]\nIndex=4\nHandle=1\n", true);
     FMain->FormActivate();
-    EXPECT_EQ(FMain->LPortName->text(), "COM5");
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPortName")->text(), "COM5");
     EXPECT_TRUE(FMain->Tmr->isActive());
     EXPECT_TRUE(FPort->RBHandle->isChecked());
     EXPECT_TRUE(FPort->EPortIndex->isEnabled());
@@ -152,29 +157,29 @@ TEST(MainWindow, HandGivenPortStartsThePollOnce) {
 
     // Later activations change nothing.
     FMain->Tmr->stop();
-    FMain->LPortName->setText("x");
+    test::widget<QLabel>(FMain, "LPortName")->setText("x");
     FMain->FormActivate();
-    EXPECT_EQ(FMain->LPortName->text(), "x");
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPortName")->text(), "x");
     EXPECT_FALSE(FMain->Tmr->isActive());
 }
 
 TEST(MainWindow, AutomaticPortFindsNoneOnAComputerWithoutSerialPorts) {
     Program p("[Port]\nIndex=7\nHandle=0\n", true);
     FMain->SystemRoot = p.dir.path(); // no sys/ in it
-    FMain->LPortStatus->setText("old");
+    test::widget<QLabel>(FMain, "LPortStatus")->setText("old");
     FMain->FormActivate();
     EXPECT_FALSE(p.state.PortManual);
     EXPECT_EQ(p.state.PortIndex, -1);
-    EXPECT_EQ(FMain->LPortName->text(), QString::fromUtf8("Не найден"));
-    EXPECT_TRUE(FMain->LPortStatus->text().isEmpty());
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPortName")->text(), QString::fromUtf8("Не найден"));
+    EXPECT_TRUE(test::widget<QLabel>(FMain, "LPortStatus")->text().isEmpty());
     EXPECT_FALSE(FMain->Tmr->isActive());
 }
 
 TEST(MainWindow, CloseWritesTheSettings) {
     Program p("; kept\n[Port]\nIndex=2\n", true);
-    FMain->PCView->setCurrentIndex(5);
-    FMain->CBAutoFindERD->setChecked(true);
-    FMain->RBGroupByLocation->setChecked(true);
+    test::widget<QTabWidget>(FMain, "PCView")->setCurrentIndex(5);
+    test::widget<QCheckBox>(FMain, "CBAutoFindERD")->setChecked(true);
+    test::widget<QRadioButton>(FMain, "RBGroupByLocation")->setChecked(true);
     p.state.StoragePath = "/data";
     FMain->FormClose();
     EXPECT_TRUE(p.prompt.boxes.empty());
@@ -191,13 +196,14 @@ TEST(MainWindow, CloseWritesTheSettings) {
 TEST(MainWindow, TheTabSettingKeepsItsMeaning) {
     for (const auto& [tab, name] : {std::pair{5, "TSAdminDB"}, std::pair{4, "TSEvents"}}) {
         Program p("[Show]\nTab=" + QByteArray::number(tab) + "\n", true);
-        EXPECT_EQ(FMain->PCView->currentWidget()->objectName(), name) << tab;
+        EXPECT_EQ(test::widget<QTabWidget>(FMain, "PCView")->currentWidget()->objectName(), name)
+            << tab;
         FMain->FormClose();
         EXPECT_TRUE(
             p.dir.read("kordan.ini").contains("[Show]\nTab=" + QByteArray::number(tab) + "\n"));
     }
     Program p("[Show]\nTab=6\n", true);
-    EXPECT_EQ(FMain->PCView->currentWidget()->objectName(), "TSRounds");
+    EXPECT_EQ(test::widget<QTabWidget>(FMain, "PCView")->currentWidget()->objectName(), "TSRounds");
 }
 
 TEST(MainWindow, UnwritableSettingsWarnAndTheCloseGoesOn) {
@@ -229,32 +235,35 @@ void resizeOuter(int w, int h) {
 // The status line and the device's ROM never make the window wider than the smallest one.
 TEST(MainWindow, ALongStatusNeverWidensTheWindow) {
     Program p;
-    FMain->LPortStatus->setText(QString::fromUtf8(
-        "Подключено устройство  DS1994 [CF 0000001A2B3C 04] и ещё немного текста для проверки"));
+    test::widget<QLabel>(FMain, "LPortStatus")
+        ->setText(QString::fromUtf8("Подключено устройство  DS1994 [CF 0000001A2B3C 04] и ещё "
+                                    "немного текста для проверки"));
     FMain->show();
     QCoreApplication::processEvents();
     EXPECT_LE(FMain->minimumSizeHint().width(), 800);
-    EXPECT_LE(FMain->PPlug->minimumSizeHint().width(), 800);
+    EXPECT_LE(test::widget<QFrame>(FMain, "PPlug")->minimumSizeHint().width(), 800);
 }
 
 TEST(MainWindow, ResizeRule) {
     Program p;
-    FMain->PanelClock->show();
+    test::widget<QWidget>(FMain, "PanelClock")->show();
     FMain->show();
     QCoreApplication::processEvents();
 
     // Side by side, equal, and together as wide as the log below them.
     auto facesSpanTheLog = [] {
-        const QRect a = FMain->GBDTClock->geometry(), b = FMain->GBDTPC->geometry();
-        const QRect log = FMain->GBLogClock->geometry();
+        const QRect a = test::widget<QGroupBox>(FMain, "GBDTClock")->geometry(),
+                    b = test::widget<QGroupBox>(FMain, "GBDTPC")->geometry();
+        const QRect log = test::widget<QGroupBox>(FMain, "GBLogClock")->geometry();
         EXPECT_EQ(a.left(), log.left());
         EXPECT_EQ(a.width(), b.width());
         EXPECT_GT(b.left(), a.right());
         EXPECT_LE(std::abs(b.right() - log.right()), 1);
-        EXPECT_GT(FMain->GBLogClock->y(), a.bottom());
-        EXPECT_LT(log.bottom(), FMain->GBSynchParams->y());
+        EXPECT_GT(test::widget<QGroupBox>(FMain, "GBLogClock")->y(), a.bottom());
+        EXPECT_LT(log.bottom(), test::widget<QGroupBox>(FMain, "GBSynchParams")->y());
         // The options group stays at the bottom of the panel.
-        EXPECT_EQ(FMain->GBSynchParams->geometry().bottom() + 1 + 8, FMain->PanelClock->height());
+        EXPECT_EQ(test::widget<QGroupBox>(FMain, "GBSynchParams")->geometry().bottom() + 1 + 8,
+                  test::widget<QWidget>(FMain, "PanelClock")->height());
     };
 
     // At the smallest height the boxes keep at least their design heights, and the faces
@@ -262,18 +271,23 @@ TEST(MainWindow, ResizeRule) {
     resizeOuter(1000, 600);
     EXPECT_EQ(FMain->frameGeometry().height(), 600);
     facesSpanTheLog();
-    EXPECT_GE(FMain->GBDTClock->height(), 153);
-    EXPECT_EQ(FMain->GBDTClock->height() + FMain->GBLogClock->height(), 153 + 148);
-    for (auto* face : {FMain->PntBx1, FMain->PntBx2})
+    EXPECT_GE(test::widget<QGroupBox>(FMain, "GBDTClock")->height(), 153);
+    EXPECT_EQ(test::widget<QGroupBox>(FMain, "GBDTClock")->height() +
+                  test::widget<QGroupBox>(FMain, "GBLogClock")->height(),
+              153 + 148);
+    for (auto* face :
+         {test::widget<PaintBox>(FMain, "PntBx1"), test::widget<PaintBox>(FMain, "PntBx2")})
         EXPECT_GE(devices::clockGeometry(face->size()).r, 56);
-    const int narrow = FMain->GBDTClock->width();
+    const int narrow = test::widget<QGroupBox>(FMain, "GBDTClock")->width();
 
     // Taller and wider: the faces and the log share the height, and the faces grow.
     resizeOuter(1200, 900);
     facesSpanTheLog();
-    EXPECT_GT(FMain->GBDTClock->height(), 153);
-    EXPECT_GT(FMain->GBDTClock->width(), narrow);
-    EXPECT_LE(std::abs(FMain->GBLogClock->height() - FMain->GBDTClock->height()), 1);
+    EXPECT_GT(test::widget<QGroupBox>(FMain, "GBDTClock")->height(), 153);
+    EXPECT_GT(test::widget<QGroupBox>(FMain, "GBDTClock")->width(), narrow);
+    EXPECT_LE(std::abs(test::widget<QGroupBox>(FMain, "GBLogClock")->height() -
+                       test::widget<QGroupBox>(FMain, "GBDTClock")->height()),
+              1);
 
     resizeOuter(500, 400);
     EXPECT_GE(FMain->frameGeometry().width(), 800);

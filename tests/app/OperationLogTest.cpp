@@ -1,6 +1,7 @@
 #include "app/ProgramState.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/WidgetLookup.h"
 #include "window/RichTextLog.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
@@ -123,8 +124,9 @@ TEST(OperationLog, TheUserCannotChangeTheLogs) {
     ProgramState state;
     test::RecordingPrompt prompt;
     WindowSet windows(state, prompt, dir.path());
-    for (auto [edit, log] : {std::pair{FMain->RELogClock, FMain->LogClock.get()},
-                             std::pair{FMain->RELogDSD, FMain->LogDSD.get()}}) {
+    for (auto [edit, log] :
+         {std::pair{test::widget<QTextEdit>(FMain, "RELogClock"), FMain->LogClock.get()},
+          std::pair{test::widget<QTextEdit>(FMain, "RELogDSD"), FMain->LogDSD.get()}}) {
         log->line("report");
         edit->setFocus();
         QTest::keyClicks(edit, "typed");

@@ -13,6 +13,7 @@
 #include "store/EventTable.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/WidgetLookup.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
 
@@ -83,11 +84,12 @@ protected:
         ASSERT_TRUE(loaded.error.isEmpty()) << loaded.error.toStdString();
         line.put(std::move(loaded.scenario.devices.at(0).device));
         FMain->TmrTimer();
-        ASSERT_TRUE(FMain->BRead1996->isEnabled());
-        FMain->BRead1996->click();
-        ASSERT_TRUE(FMain->RELogDSD->toPlainText().endsWith(
-            QString::fromUtf8("Операция успешно завершена")))
-            << FMain->RELogDSD->toPlainText().toStdString();
+        ASSERT_TRUE(test::widget<QToolButton>(FMain, "BRead1996")->isEnabled());
+        test::widget<QToolButton>(FMain, "BRead1996")->click();
+        ASSERT_TRUE(test::widget<QTextEdit>(FMain, "RELogDSD")
+                        ->toPlainText()
+                        .endsWith(QString::fromUtf8("Операция успешно завершена")))
+            << test::widget<QTextEdit>(FMain, "RELogDSD")->toPlainText().toStdString();
     }
 
     EventSet localEvents() {
@@ -260,10 +262,10 @@ TEST_F(CentralWindowTest, TheHeadOfficeGridEqualsTheLocalQuery) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return allSent(); }, 30000)) << stateLine().toStdString();
     sql("INSERT INTO kordan.sites (site) VALUES ('other') ON CONFLICT DO NOTHING");
 
-    FMain->RBSelectERDAll->setChecked(true);
-    FMain->RBSelectPeriod->setChecked(true);
-    FMain->DTP1->setDate(QDate::currentDate().addDays(-5));
-    FMain->DTP2->setDate(QDate::currentDate());
+    test::widget<QRadioButton>(FMain, "RBSelectERDAll")->setChecked(true);
+    test::widget<QRadioButton>(FMain, "RBSelectPeriod")->setChecked(true);
+    test::widget<QDateEdit>(FMain, "DTP1")->setDate(QDate::currentDate().addDays(-5));
+    test::widget<QDateEdit>(FMain, "DTP2")->setDate(QDate::currentDate());
     FMain->BGetSelectClick();
     ASSERT_TRUE(FMain->EventsTable);
     const QStringList local = tableText(*FMain->EventsTable);
@@ -277,7 +279,7 @@ TEST_F(CentralWindowTest, TheHeadOfficeGridEqualsTheLocalQuery) {
         FMain->BGetSelectClick();
         ASSERT_TRUE(FMain->EventsTable);
         EXPECT_EQ(tableText(*FMain->EventsTable), local) << sites->currentText().toStdString();
-        EXPECT_TRUE(FMain->BPrnSelect->isEnabled());
+        EXPECT_TRUE(test::widget<QToolButton>(FMain, "BPrnSelect")->isEnabled());
     }
     sites->setCurrentIndex(1);
     FMain->BGetSelectClick();

@@ -8,6 +8,7 @@
 #include "support/ReaderSimProcess.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/WidgetLookup.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -45,20 +47,21 @@ TEST(ReaderSimulator, SynchronisingTheClockWithMemory) {
     FMain->Lib = &adapter;
     FMain->FormActivate(); // opens the store and starts the poll
     ASSERT_TRUE(state.MainStoreOpen);
-    ASSERT_TRUE(FMain->CBAutoFindERD->isChecked());
+    ASSERT_TRUE(test::widget<QCheckBox>(FMain, "CBAutoFindERD")->isChecked());
 
     EXPECT_EQ(command("place clock"), "ok");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FMain->LTouchCount->text() == "4"; }, 5000))
-        << FMain->LPortStatus->text().toStdString() << " / "
-        << FMain->LTouchCount->text().toStdString();
-    ASSERT_TRUE(FMain->BStartClock->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return test::widget<QLabel>(FMain, "LTouchCount")->text() == "4"; }, 5000))
+        << test::widget<QLabel>(FMain, "LPortStatus")->text().toStdString() << " / "
+        << test::widget<QLabel>(FMain, "LTouchCount")->text().toStdString();
+    ASSERT_TRUE(test::widget<QToolButton>(FMain, "BStartClock")->isEnabled());
     EXPECT_NEAR(test::clockLag(state.ClockEpoch, state.DeviceClockTime, state.PcClockTime), 95, 2);
 
     const uint32_t before = test::countNow(state.ClockEpoch);
-    FMain->BStartClock->click();
+    test::widget<QToolButton>(FMain, "BStartClock")->click();
     const uint32_t after = test::countNow(state.ClockEpoch);
 
-    EXPECT_EQ(FMain->RELogClock->toPlainText(),
+    EXPECT_EQ(test::widget<QTextEdit>(FMain, "RELogClock")->toPlainText(),
               QString::fromUtf8("Синхронизация даты/времени\n"
                                 "Поиск новых ПРС : Найдено 4, добавлено 4, ошибок 0\n"
                                 "Очистка памяти СинхроЧасов : Выполнено\n"
@@ -87,7 +90,8 @@ TEST(ReaderSimulator, SynchronisingTheClockWithMemory) {
 
     // The poll shows the clock on time and its memory empty.
     FMain->Tmr->start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return FMain->LTouchCount->text() == "0"; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return test::widget<QLabel>(FMain, "LTouchCount")->text() == "0"; }, 3000));
     EXPECT_LE(std::abs(test::clockLag(state.ClockEpoch, state.DeviceClockTime, state.PcClockTime)),
               2);
     EXPECT_TRUE(prompt.boxes.empty());

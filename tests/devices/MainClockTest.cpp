@@ -5,6 +5,7 @@
 #include "store/Register.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/WidgetLookup.h"
 #include "window/RichTextLog.h"
 #include "window/TFMain.h"
 #include "window/TFWait.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -42,7 +44,7 @@ struct ClockTab : ::testing::Test {
         FMain->Lib = &bus;
         ASSERT_TRUE(FMain->OpenBase(true));
         ASSERT_TRUE(state.MainStoreOpen);
-        def = FMain->RELogClock->palette().color(QPalette::Text);
+        def = test::widget<QTextEdit>(FMain, "RELogClock")->palette().color(QPalette::Text);
     }
     void TearDown() override { windows.reset(); }
 
@@ -54,7 +56,7 @@ struct ClockTab : ::testing::Test {
     }
     std::vector<QString> lineTexts() const {
         std::vector<QString> out;
-        for (const auto& line : runs(*FMain->RELogClock)) {
+        for (const auto& line : runs(*test::widget<QTextEdit>(FMain, "RELogClock"))) {
             QString t;
             for (const LogRun& r : line)
                 t += r.text;
@@ -63,9 +65,9 @@ struct ClockTab : ::testing::Test {
         return out;
     }
     void options(bool find, bool clear, bool reset) {
-        FMain->CBAutoFindERD->setChecked(find);
-        FMain->CBAutoClear1994->setChecked(clear);
-        FMain->CBResetERD->setChecked(reset);
+        test::widget<QCheckBox>(FMain, "CBAutoFindERD")->setChecked(find);
+        test::widget<QCheckBox>(FMain, "CBAutoClear1994")->setChecked(clear);
+        test::widget<QCheckBox>(FMain, "CBResetERD")->setChecked(reset);
     }
 
     test::TempDir dir;
@@ -84,16 +86,16 @@ TEST_F(ClockTab, SynchronisationFindsClearsAndSetsTheClock) {
     d.setClock(countNow(state.ClockEpoch) - 95);
     ASSERT_TRUE(FMain->ErdRegister->add(*state.Db, "00A1F4").ok());
     FMain->TmrTimer();
-    ASSERT_EQ(FMain->LTouchCount->text(), "5");
-    ASSERT_TRUE(FMain->BStartClock->isEnabled());
+    ASSERT_EQ(test::widget<QLabel>(FMain, "LTouchCount")->text(), "5");
+    ASSERT_TRUE(test::widget<QToolButton>(FMain, "BStartClock")->isEnabled());
     options(true, true, false);
     FMain->Tmr->start();
 
     const uint32_t before = countNow(state.ClockEpoch);
-    FMain->BStartClock->click();
+    test::widget<QToolButton>(FMain, "BStartClock")->click();
     const uint32_t after = countNow(state.ClockEpoch);
 
-    const auto lines = runs(*FMain->RELogClock);
+    const auto lines = runs(*test::widget<QTextEdit>(FMain, "RELogClock"));
     ASSERT_EQ(lines.size(), 5u) << lineTexts().size();
     EXPECT_EQ(lines[0], (std::vector<LogRun>{{u("Синхронизация даты/времени"), true, def}}));
     EXPECT_EQ(lines[1],
@@ -127,8 +129,8 @@ TEST_F(ClockTab, SynchronisationFindsClearsAndSetsTheClock) {
 
     // The frame: the poll runs again, the tab waits for it, the wait window is gone.
     EXPECT_TRUE(FMain->Tmr->isActive());
-    EXPECT_FALSE(FMain->BStartClock->isEnabled());
-    EXPECT_FALSE(FMain->CBResetERD->isEnabled());
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BStartClock")->isEnabled());
+    EXPECT_FALSE(test::widget<QCheckBox>(FMain, "CBResetERD")->isEnabled());
     EXPECT_FALSE(FWait->isVisible());
     EXPECT_EQ(FWait->windowTitle(), u("Синхронизация даты/времени"));
     EXPECT_EQ(FWait->PBShow->maximum(), 1 + 17 + 1); // a page read, the clearing, the registers
@@ -137,9 +139,9 @@ TEST_F(ClockTab, SynchronisationFindsClearsAndSetsTheClock) {
     EXPECT_TRUE(prompt.boxes.empty());
 
     FMain->TmrTimer();
-    EXPECT_EQ(FMain->LTouchCount->text(), "0");
-    EXPECT_TRUE(FMain->BStartClock->isEnabled());
-    EXPECT_FALSE(FMain->BClear1994->isEnabled());
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LTouchCount")->text(), "0");
+    EXPECT_TRUE(test::widget<QToolButton>(FMain, "BStartClock")->isEnabled());
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BClear1994")->isEnabled());
     EXPECT_LE(std::abs(test::clockLag(state.ClockEpoch, state.DeviceClockTime, state.PcClockTime)),
               2);
 }
@@ -149,12 +151,12 @@ TEST_F(ClockTab, SearchAndClearingCommands) {
     remember(d, {0x00A1F3, 0x00A1F4, 0x00C001});
     ASSERT_TRUE(FMain->ErdRegister->add(*state.Db, "00C001").ok());
     FMain->TmrTimer();
-    ASSERT_TRUE(FMain->BFindERD->isEnabled());
-    FMain->BFindERD->click();
+    ASSERT_TRUE(test::widget<QToolButton>(FMain, "BFindERD")->isEnabled());
+    test::widget<QToolButton>(FMain, "BFindERD")->click();
     EXPECT_EQ(lineTexts(), (std::vector<QString>{u("Поиск новых ПРС"),
                                                  u("Поиск : Найдено 3, добавлено 2, ошибок 0"),
                                                  u("Операция успешно завершена")}));
-    EXPECT_EQ(runs(*FMain->RELogClock)[1].back().colour, Blue);
+    EXPECT_EQ(runs(*test::widget<QTextEdit>(FMain, "RELogClock"))[1].back().colour, Blue);
     EXPECT_EQ(erdNumbers(), (QStringList{"00A1F3", "00A1F4", "00C001"}));
     EXPECT_EQ(FWait->windowTitle(), u("Поиск новых ПРС"));
     EXPECT_EQ(FWait->LIteration->text(), u("Поиск новых Приборов регистрации событий"));
@@ -163,8 +165,8 @@ TEST_F(ClockTab, SearchAndClearingCommands) {
     EXPECT_EQ(d.memory()[0], 0xF3); // the search leaves the memory as it is
 
     FMain->TmrTimer();
-    ASSERT_TRUE(FMain->BClear1994->isEnabled());
-    FMain->BClear1994->click();
+    ASSERT_TRUE(test::widget<QToolButton>(FMain, "BClear1994")->isEnabled());
+    test::widget<QToolButton>(FMain, "BClear1994")->click();
     EXPECT_EQ(lineTexts(), (std::vector<QString>{u("Очистка памяти СинхроЧасов"),
                                                  u("Очистка памяти : Выполнено"),
                                                  u("Операция успешно завершена")}));
@@ -176,9 +178,9 @@ TEST_F(ClockTab, SearchAndClearingCommands) {
     EXPECT_EQ(d.registers()[0x16], 0xAA);
 
     FMain->TmrTimer();
-    EXPECT_EQ(FMain->LTouchCount->text(), "0");
-    EXPECT_FALSE(FMain->BFindERD->isEnabled());
-    EXPECT_FALSE(FMain->BClear1994->isEnabled());
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LTouchCount")->text(), "0");
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BFindERD")->isEnabled());
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BClear1994")->isEnabled());
 }
 
 TEST_F(ClockTab, ClockWithoutMemoryGetsTheResetRequest) {
@@ -186,10 +188,10 @@ TEST_F(ClockTab, ClockWithoutMemoryGetsTheResetRequest) {
     d.setControl(DS1904::Osc);
     d.setSeconds(countNow(state.ClockEpoch) + 40);
     FMain->TmrTimer();
-    ASSERT_TRUE(FMain->BStartClock->isEnabled());
+    ASSERT_TRUE(test::widget<QToolButton>(FMain, "BStartClock")->isEnabled());
     options(true, true, true);
     const uint32_t before = countNow(state.ClockEpoch);
-    FMain->BStartClock->click();
+    test::widget<QToolButton>(FMain, "BStartClock")->click();
     const uint32_t after = countNow(state.ClockEpoch);
     EXPECT_EQ(lineTexts(), (std::vector<QString>{u("Синхронизация даты/времени"),
                                                  u("Запись регистра хронометража : Выполнено"),
@@ -204,7 +206,7 @@ TEST_F(ClockTab, ClockWithoutMemoryGetsTheResetRequest) {
     EXPECT_EQ(lineTexts(), (std::vector<QString>{u("Синхронизация даты/времени"),
                                                  u("Запись регистра хронометража : Ошибка"),
                                                  u("Операция завершена с ошибкой")}));
-    EXPECT_EQ(runs(*FMain->RELogClock)[1].back().colour, Red);
+    EXPECT_EQ(runs(*test::widget<QTextEdit>(FMain, "RELogClock"))[1].back().colour, Red);
 }
 
 // The search and the clearing as steps of another operation: the search's outcome goes to
@@ -243,10 +245,10 @@ TEST_F(ClockTab, WithoutTheStoreTheRecordsAreKept) {
     remember(d, {0x00A1F3, 0x00A1F4});
     FMain->CloseBase();
     FMain->TmrTimer();
-    EXPECT_FALSE(FMain->BFindERD->isEnabled());
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BFindERD")->isEnabled());
     options(true, true, false);
-    FMain->BStartClock->click();
-    const auto lines = runs(*FMain->RELogClock);
+    test::widget<QToolButton>(FMain, "BStartClock")->click();
+    const auto lines = runs(*test::widget<QTextEdit>(FMain, "RELogClock"));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1].back(), (LogRun{u("Ошибка доступа к БД"), false, Red}));
     EXPECT_EQ(lines[2].back(),

@@ -6,6 +6,7 @@
 #include "support/ReaderSimProcess.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/WidgetLookup.h"
 #include "window/RichTextLog.h"
 #include "window/TFMain.h"
 #include "window/TFWait.h"
@@ -84,8 +85,12 @@ struct DsdOnReader {
         ASSERT_TRUE(state.MainStoreOpen);
         EXPECT_EQ(command("place dsd"), "ok");
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return state.DeviceKind == DeviceDsd && FMain->BRead1996->isEnabled(); }, 5000));
-        ASSERT_TRUE(FMain->CBAutoClear1996->isChecked());
+            [&] {
+                return state.DeviceKind == DeviceDsd &&
+                       test::widget<QToolButton>(FMain, "BRead1996")->isEnabled();
+            },
+            5000));
+        ASSERT_TRUE(test::widget<QCheckBox>(FMain, "CBAutoClear1996")->isChecked());
     }
 
     // The DSD's memory now, through the simulator.
@@ -100,18 +105,18 @@ TEST(DsdDownloadWindow, TheDemoWayThroughTheSimulatorAndTheSerialDriver) {
     ASSERT_NO_FATAL_FAILURE(r.start(TwoBlocks));
     test::TempDir& dir = r.dir;
 
-    FMain->BRead1996->click();
+    test::widget<QToolButton>(FMain, "BRead1996")->click();
 
-    const QString log = FMain->RELogDSD->toPlainText();
+    const QString log = test::widget<QTextEdit>(FMain, "RELogDSD")->toPlainText();
     EXPECT_TRUE(log.endsWith(QString::fromUtf8("Операция успешно завершена"))) << log.toStdString();
     EXPECT_TRUE(FMain->Tmr->isActive());
-    EXPECT_TRUE(FMain->CBAutoFindMarks->isEnabled());
+    EXPECT_TRUE(test::widget<QCheckBox>(FMain, "CBAutoFindMarks")->isEnabled());
     EXPECT_EQ(storedEvents(dir.file("kordan.dbs")), TwoBlocksStored);
     EXPECT_GE(FMain->ErdRegister->find("00B200"), 0);
     EXPECT_GE(FMain->MarksRegister->find("0000A1B3"), 0);
-    EXPECT_TRUE(FMain->RBSelectPeriod->isChecked());
-    EXPECT_EQ(FMain->DTP1->date(), QDate::currentDate().addDays(-2));
-    EXPECT_EQ(FMain->DTP2->date(), QDate::currentDate().addDays(-1));
+    EXPECT_TRUE(test::widget<QRadioButton>(FMain, "RBSelectPeriod")->isChecked());
+    EXPECT_EQ(test::widget<QDateEdit>(FMain, "DTP1")->date(), QDate::currentDate().addDays(-2));
+    EXPECT_EQ(test::widget<QDateEdit>(FMain, "DTP2")->date(), QDate::currentDate().addDays(-1));
 
     const QStringList images = QDir(dir.file("dsd-images")).entryList({"*.bin"});
     ASSERT_EQ(images.size(), 1);
@@ -127,8 +132,9 @@ TEST(DsdDownloadWindow, TheDemoWayThroughTheSimulatorAndTheSerialDriver) {
     EXPECT_EQ(kept.mid(32, 96), QByteArray(96, char(0xFF)));
 
     // The next tick sees block count 0: nothing more to download.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !FMain->BClear1996->isEnabled(); }, 3000));
-    EXPECT_FALSE(FMain->BRead1996->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !test::widget<QToolButton>(FMain, "BClear1996")->isEnabled(); }, 3000));
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BRead1996")->isEnabled());
 
     FMain->Tmr->stop();
     r.sim.quit();
@@ -157,13 +163,13 @@ TEST(DsdDownloadWindow, ACloseDuringADownloadIsCarriedOutWhenTheDownloadHasEnded
         }
     });
 
-    FMain->BRead1996->click();
+    test::widget<QToolButton>(FMain, "BRead1996")->click();
     ASSERT_TRUE(asked);
     EXPECT_GT(stepsAfter, 0);
     EXPECT_EQ(storeGoneDuring, 0);
     EXPECT_TRUE(FWait->Label2->text().contains(QString::fromUtf8("закроется")))
         << FWait->Label2->text().toStdString();
-    const QString log = FMain->RELogDSD->toPlainText();
+    const QString log = test::widget<QTextEdit>(FMain, "RELogDSD")->toPlainText();
     EXPECT_TRUE(log.endsWith(QString::fromUtf8("Операция успешно завершена"))) << log.toStdString();
 
     // Then the close is carried out: settings written, the store closed.

@@ -7,6 +7,7 @@
 #include "sim/VirtualDevice.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingPrompt.h"
+#include "support/WidgetLookup.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
 #include "window/link/TFPort.h"
@@ -30,7 +31,7 @@ using namespace std::chrono_literals;
 class PaintWatch : public link::OneWireLibrary, public QObject {
 public:
     explicit PaintWatch(link::OneWireLibrary& inner) : inner_(inner) {
-        FMain->LPortName->installEventFilter(this);
+        test::widget<QLabel>(FMain, "LPortName")->installEventFilter(this);
     }
     int32_t startSession(int port) override {
         paintedAtStart << painted;
@@ -50,7 +51,7 @@ public:
 private:
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Paint)
-            painted = FMain->LPortName->text();
+            painted = test::widget<QLabel>(FMain, "LPortName")->text();
         return false;
     }
     link::OneWireLibrary& inner_;
@@ -125,7 +126,7 @@ TEST_F(Detection, TheAdapterWithADeviceIsChosen) {
     EXPECT_FALSE(state.PortManual);
     EXPECT_EQ(state.PortNames, QStringList({"COM1", "COM5", "COM6"}));
     EXPECT_EQ(state.PortIndex, 2);
-    EXPECT_EQ(FMain->LPortName->text(), "COM6");
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPortName")->text(), "COM6");
     EXPECT_TRUE(FMain->Tmr->isActive());
     EXPECT_FALSE(state.SessionOpen);
     EXPECT_TRUE(portFree(5));
@@ -140,8 +141,8 @@ TEST_F(Detection, TheAdapterWithADeviceIsChosen) {
 TEST_F(Detection, ATieKeepsTheFirstAndTheStatusShowsTheLastStep) {
     detect(); // both adapters answer, neither has a device: 2 and 2
     EXPECT_EQ(state.PortIndex, 1);
-    EXPECT_EQ(FMain->LPortName->text(), "COM5");
-    EXPECT_EQ(FMain->LPortStatus->text(), "Нет устройства в адаптере");
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPortName")->text(), "COM5");
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPortStatus")->text(), "Нет устройства в адаптере");
 }
 
 TEST_F(Detection, CancelKeepsTheRunningSessionAndApplyDetects) {
@@ -164,7 +165,7 @@ TEST_F(Detection, CancelKeepsTheRunningSessionAndApplyDetects) {
     EXPECT_TRUE(state.SessionOpen);
     EXPECT_EQ(state.SessionHandle, session);
     EXPECT_TRUE(state.PortManual);
-    EXPECT_EQ(FMain->LPortName->text(), "COM6");
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPortName")->text(), "COM6");
     EXPECT_TRUE(FMain->Tmr->isActive());
     EXPECT_FALSE(portFree(6));
 
@@ -173,7 +174,7 @@ TEST_F(Detection, CancelKeepsTheRunningSessionAndApplyDetects) {
     FMain->BPortClick();
     EXPECT_FALSE(state.PortManual);
     EXPECT_EQ(state.PortIndex, 1);
-    EXPECT_EQ(FMain->LPortName->text(), "COM5");
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPortName")->text(), "COM5");
     EXPECT_TRUE(portFree(6));
 }
 

@@ -3,6 +3,7 @@
 #include "sim/VirtualBus.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/WidgetLookup.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
 
@@ -43,19 +44,20 @@ struct Window : ::testing::Test {
         state.PortManual = true;
         state.PortIndex = 0;
         state.DeviceKind = DeviceDsd;
-        w->LPortStatus->setText("before");
+        test::widget<QLabel>(w, "LPortStatus")->setText("before");
         w->SetPortStatusRed(false);
-        w->LDevice->setText("device");
+        test::widget<QLabel>(w, "LDevice")->setText("device");
         QFile::remove(dir.file("erc.txt"));
     }
     void shipErrorTexts() { ASSERT_TRUE(QFile::copy(KORDAN_SHIPPED_ERC, dir.file("erc.txt"))); }
     bool red() const {
-        return w->LPortStatus->palette().color(QPalette::WindowText) == QColor(Qt::red);
+        return test::widget<QLabel>(w, "LPortStatus")->palette().color(QPalette::WindowText) ==
+               QColor(Qt::red);
     }
     void openSession() { ASSERT_TRUE(w->DoSession()); }
     // The failure leaves the device recognised or drops it.
     void expectDevice(bool kept) {
-        EXPECT_EQ(w->LDevice->text(), kept ? "device" : "");
+        EXPECT_EQ(test::widget<QLabel>(w, "LDevice")->text(), kept ? "device" : "");
         EXPECT_EQ(state.DeviceKind, kept ? DeviceDsd : DeviceNone);
     }
 };
@@ -71,7 +73,7 @@ struct StatusCase {
 TEST_F(Window, DoSessionOpensASessionAndShowsNothing) {
     EXPECT_TRUE(w->DoSession());
     EXPECT_GT(state.SessionHandle, 0);
-    EXPECT_EQ(w->LPortStatus->text(), "before");
+    EXPECT_EQ(test::widget<QLabel>(w, "LPortStatus")->text(), "before");
     EXPECT_FALSE(red());
     expectDevice(true);
 }
@@ -82,7 +84,7 @@ TEST_F(Window, DoSessionWithThePortSwitchedOffLeavesEverything) {
     EXPECT_FALSE(w->DoSession());
     EXPECT_FALSE(state.AdapterReady);
     EXPECT_EQ(bus->calls(sim::LibraryCall::StartSession), 0);
-    EXPECT_EQ(w->LPortStatus->text(), "before");
+    EXPECT_EQ(test::widget<QLabel>(w, "LPortStatus")->text(), "before");
     EXPECT_FALSE(red());
     expectDevice(true);
 }
@@ -90,7 +92,8 @@ TEST_F(Window, DoSessionWithThePortSwitchedOffLeavesEverything) {
 TEST_F(Window, DoSessionOnAnUnavailablePortSaysSoInRed) {
     bus->setPortAvailable(1, false);
     EXPECT_FALSE(w->DoSession());
-    EXPECT_EQ(w->LPortStatus->text(), "Ошибка открытия порта. Порт недоступен");
+    EXPECT_EQ(test::widget<QLabel>(w, "LPortStatus")->text(),
+              "Ошибка открытия порта. Порт недоступен");
     EXPECT_TRUE(red());
     expectDevice(false);
 }
@@ -99,7 +102,8 @@ TEST_F(Window, DoSessionErrorGoesThroughTheErrorTexts) {
     shipErrorTexts();
     bus->force(sim::LibraryCall::StartSession, link::errc::PortBusy);
     EXPECT_FALSE(w->DoSession());
-    EXPECT_EQ(w->LPortStatus->text(), "SessionError : Порт занят другой программой");
+    EXPECT_EQ(test::widget<QLabel>(w, "LPortStatus")->text(),
+              "SessionError : Порт занят другой программой");
     EXPECT_TRUE(red());
     expectDevice(true);
 }
@@ -113,20 +117,20 @@ TEST_F(Window, PortAccessDeniedNamesTheDeviceAndTheCure) {
     QApplication::processEvents();
     bus->force(sim::LibraryCall::StartSession, link::errc::PortAccessDenied);
     EXPECT_FALSE(w->DoSession());
-    const QString text = w->LPortStatus->text();
+    const QString text = test::widget<QLabel>(w, "LPortStatus")->text();
     EXPECT_TRUE(text.startsWith("Нет доступа к /dev/")) << text.toStdString();
     EXPECT_TRUE(text.contains("dialout"));
-    EXPECT_LE(QFontMetrics(w->LPortStatus->font()).horizontalAdvance(text),
-              w->LPortStatus->contentsRect().width());
+    EXPECT_LE(QFontMetrics(test::widget<QLabel>(w, "LPortStatus")->font()).horizontalAdvance(text),
+              test::widget<QLabel>(w, "LPortStatus")->contentsRect().width());
     EXPECT_TRUE(red());
-    w->LPortStatus->grab(); // painting sets the tooltip
-    const QString tip = w->LPortStatus->toolTip();
+    test::widget<QLabel>(w, "LPortStatus")->grab(); // painting sets the tooltip
+    const QString tip = test::widget<QLabel>(w, "LPortStatus")->toolTip();
     EXPECT_TRUE(tip.contains("sudo adduser") && tip.contains("войдите в систему заново"))
         << tip.toStdString();
 
-    w->LPortStatus->setText("Адаптер не отвечает");
-    w->LPortStatus->grab();
-    EXPECT_FALSE(w->LPortStatus->toolTip().contains("dialout"));
+    test::widget<QLabel>(w, "LPortStatus")->setText("Адаптер не отвечает");
+    test::widget<QLabel>(w, "LPortStatus")->grab();
+    EXPECT_FALSE(test::widget<QLabel>(w, "LPortStatus")->toolTip().contains("dialout"));
 }
 
 // What the line and the adapter do reaches the status line; the texts of every result code
@@ -146,14 +150,14 @@ TEST_F(Window, DoSetupStatusTexts) {
         openSession();
         c.arrange();
         EXPECT_FALSE(w->DoSetup());
-        EXPECT_EQ(w->LPortStatus->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(test::widget<QLabel>(w, "LPortStatus")->text(), QString::fromUtf8(c.text));
         EXPECT_TRUE(red());
         expectDevice(c.kept);
     }
     fresh();
     openSession();
     EXPECT_TRUE(w->DoSetup());
-    EXPECT_EQ(w->LPortStatus->text(), "before");
+    EXPECT_EQ(test::widget<QLabel>(w, "LPortStatus")->text(), "before");
 }
 
 TEST_F(Window, DoResetStatusTexts) {
@@ -177,7 +181,7 @@ TEST_F(Window, DoResetStatusTexts) {
         openSession();
         c.arrange();
         EXPECT_FALSE(w->DoReset());
-        EXPECT_EQ(w->LPortStatus->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(test::widget<QLabel>(w, "LPortStatus")->text(), QString::fromUtf8(c.text));
         EXPECT_TRUE(red());
         expectDevice(c.kept);
     }
@@ -187,16 +191,17 @@ TEST_F(Window, DoResetSeesTheDeviceAndTakingItOffIsShown) {
     openSession();
     auto& dsd = line->emplace<sim::DS1996>(1);
     EXPECT_TRUE(w->DoReset());
-    EXPECT_EQ(w->LPortStatus->text(), "before");
+    EXPECT_EQ(test::widget<QLabel>(w, "LPortStatus")->text(), "before");
     line->take(dsd);
     EXPECT_FALSE(w->DoReset());
-    EXPECT_EQ(w->LPortStatus->text(), "Нет устройства в адаптере");
+    EXPECT_EQ(test::widget<QLabel>(w, "LPortStatus")->text(), "Нет устройства в адаптере");
     EXPECT_TRUE(red());
 }
 
 TEST_F(Window, ShowErrorStatusWithAndWithoutTheTextFile) {
     w->ShowErrorStatus(5, -3);
-    EXPECT_EQ(w->LPortStatus->text(), "HardwareSpecificError : HardwareSpecificError");
+    EXPECT_EQ(test::widget<QLabel>(w, "LPortStatus")->text(),
+              "HardwareSpecificError : HardwareSpecificError");
     EXPECT_TRUE(red());
     expectDevice(true);
 
@@ -204,7 +209,7 @@ TEST_F(Window, ShowErrorStatusWithAndWithoutTheTextFile) {
     w->SetPortStatusRed(false);
     EXPECT_FALSE(red());
     w->ShowErrorStatus(4, -1);
-    EXPECT_EQ(w->LPortStatus->text(), "NetworkError : Сеть недоступна");
+    EXPECT_EQ(test::widget<QLabel>(w, "LPortStatus")->text(), "NetworkError : Сеть недоступна");
     EXPECT_TRUE(red());
     expectDevice(true);
 }

@@ -11,6 +11,7 @@
 #include "sim/ds2480b/EmulatedAdapter.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/WidgetLookup.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
 
@@ -62,7 +63,8 @@ struct PollOnSerial : ::testing::Test {
         return Micros(clock.nowMicros() - t0);
     }
     bool shown(int32_t kind) const {
-        return state.DeviceKind == kind && !FMain->LDevice->text().isEmpty();
+        return state.DeviceKind == kind &&
+               !test::widget<QLabel>(FMain, "LDevice")->text().isEmpty();
     }
     const sim::Ds2480bStats stats() const { return emulated.model().stats(); }
 };
@@ -161,7 +163,8 @@ TEST_F(PollOnSerial, NoTickHoldsTheWindowLongWhateverTheAdapterDoes) {
                     for (int i = 0; i < 2; ++i)
                         EXPECT_LE(tick(), TickBound) << "n = " << n << ", after the fault";
                     ASSERT_TRUE(shown(device.kind))
-                        << "n = " << n << ": " << FMain->LPortStatus->text().toStdString();
+                        << "n = " << n << ": "
+                        << test::widget<QLabel>(FMain, "LPortStatus")->text().toStdString();
                 }
             }
         }

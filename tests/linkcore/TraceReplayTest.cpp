@@ -9,6 +9,7 @@
 #include "sim/VirtualBus.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/WidgetLookup.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
 
@@ -40,7 +41,7 @@ struct Replay : ::testing::Test {
         state.PortManual = true;
         state.PortIndex = 0; // COM1
     }
-    QString status() const { return FMain->LPortStatus->text(); }
+    QString status() const { return test::widget<QLabel>(FMain, "LPortStatus")->text(); }
 };
 
 TEST_F(Replay, AFieldTraceOfTheProgramPlaysBackThroughThePoll) {
@@ -52,9 +53,11 @@ TEST_F(Replay, AFieldTraceOfTheProgramPlaysBackThroughThePoll) {
     // scenario's time.
     FMain->TmrTimer();
     EXPECT_EQ(state.DeviceKind, DeviceClockMemory);
-    EXPECT_EQ(FMain->LDevice->text(), QString::fromUtf8("Синхрочасы с памятью"));
-    EXPECT_EQ(FMain->LDTClock->text(), QString::fromUtf8("15 января 2026 10:20:30"));
-    EXPECT_EQ(FMain->LTouchCount->text(), "1");
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LDevice")->text(),
+              QString::fromUtf8("Синхрочасы с памятью"));
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LDTClock")->text(),
+              QString::fromUtf8("15 января 2026 10:20:30"));
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LTouchCount")->text(), "1");
     EXPECT_TRUE(status().endsWith("00005A3C77 04]")) << status().toStdString();
     // Two more ticks with the device, three after it was lifted, one when the simulator ended.
     for (int i = 0; i < 5; ++i)
@@ -82,7 +85,7 @@ TEST_F(Replay, ARecordingPlaysBackAndADifferentWayIsCaught) {
     FMain->TmrTimer();
     FMain->TmrTimer();
     ASSERT_EQ(state.DeviceKind, DeviceClockMemory);
-    const QString recordedClock = FMain->LDTClock->text();
+    const QString recordedClock = test::widget<QLabel>(FMain, "LDTClock")->text();
     const QString recordedStatus = status();
     line.takeAll();
     FMain->TmrTimer();
@@ -91,7 +94,7 @@ TEST_F(Replay, ARecordingPlaysBackAndADifferentWayIsCaught) {
     auto fresh = [&] {
         state.SessionOpen = state.AdapterReady = false;
         state.DeviceKind = DeviceNone;
-        FMain->LDTClock->clear();
+        test::widget<QLabel>(FMain, "LDTClock")->clear();
     };
     fresh();
     const auto lines = readTraceFile(dir.file("poll.trace").toStdString());
@@ -101,7 +104,7 @@ TEST_F(Replay, ARecordingPlaysBackAndADifferentWayIsCaught) {
         FMain->TmrTimer();
         FMain->TmrTimer();
         EXPECT_EQ(state.DeviceKind, DeviceClockMemory);
-        EXPECT_EQ(FMain->LDTClock->text(), recordedClock);
+        EXPECT_EQ(test::widget<QLabel>(FMain, "LDTClock")->text(), recordedClock);
         EXPECT_EQ(status(), recordedStatus);
         FMain->TmrTimer();
         EXPECT_EQ(state.DeviceKind, DeviceNone);

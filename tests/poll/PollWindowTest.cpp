@@ -9,6 +9,7 @@
 #include "sim/VirtualLine.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/WidgetLookup.h"
 #include "window/RichTextLog.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
@@ -25,6 +26,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace kordan {
@@ -88,20 +90,22 @@ TEST_F(Reader, EachKindShowsItsPanelTextsAndButtons) {
         state.DeviceKind = 0; // as after an empty reader between two devices
         FMain->TmrTimer();
         EXPECT_EQ(state.DeviceKind, c.kind) << c.name;
-        EXPECT_EQ(FMain->LDevice->text(), QString::fromUtf8(c.device)) << c.name;
-        EXPECT_TRUE(
-            FMain->LPortStatus->text().startsWith(QString::fromUtf8("Подключено устройство  DS")))
-            << c.name << " " << FMain->LPortStatus->text().toStdString();
-        EXPECT_EQ(!FMain->PanelClock->isHidden(), c.clockPanel) << c.name;
-        EXPECT_EQ(!FMain->PanelDSD->isHidden(), c.dsdPanel) << c.name;
+        EXPECT_EQ(test::widget<QLabel>(FMain, "LDevice")->text(), QString::fromUtf8(c.device))
+            << c.name;
+        EXPECT_TRUE(test::widget<QLabel>(FMain, "LPortStatus")
+                        ->text()
+                        .startsWith(QString::fromUtf8("Подключено устройство  DS")))
+            << c.name << " " << test::widget<QLabel>(FMain, "LPortStatus")->text().toStdString();
+        EXPECT_EQ(!test::widget<QWidget>(FMain, "PanelClock")->isHidden(), c.clockPanel) << c.name;
+        EXPECT_EQ(!test::widget<QWidget>(FMain, "PanelDSD")->isHidden(), c.dsdPanel) << c.name;
         // The buttons of the panel shown (those of a hidden panel keep their state).
         if (c.clockPanel) {
-            EXPECT_TRUE(FMain->BStartClock->isEnabled()) << c.name;
-            EXPECT_TRUE(FMain->CBResetERD->isEnabled()) << c.name;
+            EXPECT_TRUE(test::widget<QToolButton>(FMain, "BStartClock")->isEnabled()) << c.name;
+            EXPECT_TRUE(test::widget<QCheckBox>(FMain, "CBResetERD")->isEnabled()) << c.name;
         }
         if (c.dsdPanel) {
-            EXPECT_TRUE(FMain->BRead1996->isEnabled()) << c.name;
-            EXPECT_TRUE(FMain->BFindMarks->isEnabled()) << c.name;
+            EXPECT_TRUE(test::widget<QToolButton>(FMain, "BRead1996")->isEnabled()) << c.name;
+            EXPECT_TRUE(test::widget<QToolButton>(FMain, "BFindMarks")->isEnabled()) << c.name;
         }
     }
 }
@@ -114,22 +118,23 @@ TEST_F(Reader, ClockTimesAndTouchCounter) {
     regs[0x16] = 0xAA;
     d.setRegisters(regs);
     FMain->TmrTimer();
-    EXPECT_EQ(FMain->LDTClock->text(), QString::fromUtf8("02 января 2010 00:01:01"));
-    EXPECT_FALSE(FMain->LDTPC->text().isEmpty());
-    EXPECT_EQ(FMain->LTouchCount->text(), "100");
-    EXPECT_EQ(FMain->PrgrssMemClock->value(), 100);
-    EXPECT_TRUE(FMain->BFindERD->isEnabled());
-    EXPECT_TRUE(FMain->BClear1994->isEnabled());
-    EXPECT_TRUE(FMain->CBAutoFindERD->isEnabled());
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LDTClock")->text(),
+              QString::fromUtf8("02 января 2010 00:01:01"));
+    EXPECT_FALSE(test::widget<QLabel>(FMain, "LDTPC")->text().isEmpty());
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LTouchCount")->text(), "100");
+    EXPECT_EQ(test::widget<QProgressBar>(FMain, "PrgrssMemClock")->value(), 100);
+    EXPECT_TRUE(test::widget<QToolButton>(FMain, "BFindERD")->isEnabled());
+    EXPECT_TRUE(test::widget<QToolButton>(FMain, "BClear1994")->isEnabled());
+    EXPECT_TRUE(test::widget<QCheckBox>(FMain, "CBAutoFindERD")->isEnabled());
     // The faces were drawn by the tick: both boxes hold a picture.
-    EXPECT_FALSE(FMain->PntBx1->picture().isNull());
-    EXPECT_FALSE(FMain->PntBx2->picture().isNull());
+    EXPECT_FALSE(test::widget<PaintBox>(FMain, "PntBx1")->picture().isNull());
+    EXPECT_FALSE(test::widget<PaintBox>(FMain, "PntBx2")->picture().isNull());
 }
 
 TEST_F(Reader, EmptyReaderClearsLogsAndPanels) {
     line.emplace<DS1904>(0x99ull, clock).setControl(DS1904::Osc | 0x20);
     FMain->TmrTimer();
-    EXPECT_EQ(FMain->LDTClock->text(), QString::fromUtf8("Недоступно"));
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LDTClock")->text(), QString::fromUtf8("Недоступно"));
     EXPECT_TRUE(state.DeviceClockTime.isNull());
     FMain->LogClock->title("Синхронизация");
     FMain->LogDSD->title("Загрузка");
@@ -137,12 +142,13 @@ TEST_F(Reader, EmptyReaderClearsLogsAndPanels) {
     line.takeAll();
     FMain->TmrTimer();
     EXPECT_EQ(state.DeviceKind, 0);
-    EXPECT_TRUE(FMain->PanelClock->isHidden());
-    EXPECT_TRUE(FMain->PanelDSD->isHidden());
-    EXPECT_TRUE(FMain->LDevice->text().isEmpty());
-    EXPECT_TRUE(FMain->RELogClock->toPlainText().isEmpty());
-    EXPECT_TRUE(FMain->RELogDSD->toPlainText().isEmpty());
-    EXPECT_EQ(FMain->LPortStatus->text(), QString::fromUtf8("Нет устройства в адаптере"));
+    EXPECT_TRUE(test::widget<QWidget>(FMain, "PanelClock")->isHidden());
+    EXPECT_TRUE(test::widget<QWidget>(FMain, "PanelDSD")->isHidden());
+    EXPECT_TRUE(test::widget<QLabel>(FMain, "LDevice")->text().isEmpty());
+    EXPECT_TRUE(test::widget<QTextEdit>(FMain, "RELogClock")->toPlainText().isEmpty());
+    EXPECT_TRUE(test::widget<QTextEdit>(FMain, "RELogDSD")->toPlainText().isEmpty());
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPortStatus")->text(),
+              QString::fromUtf8("Нет устройства в адаптере"));
     EXPECT_EQ(state.DeviceBuffer[0], DS1904::Family); // the last ROM stays
 }
 
@@ -179,10 +185,13 @@ TEST_F(Reader, AFailedOperationsLogOutlastsTheDevice) {
         QWidget* otherPanel;
     };
     const Case cases[] = {
-        {"dsd", putDsd, [] { FMain->BRead1996Click(); }, FMain->PanelDSD, FMain->RELogDSD,
-         FMain->BRead1996, putClock, FMain->PanelClock},
-        {"clock", putClock, [] { FMain->BStartClockClick(); }, FMain->PanelClock, FMain->RELogClock,
-         FMain->BStartClock, putDsd, FMain->PanelDSD},
+        {"dsd", putDsd, [] { FMain->BRead1996Click(); }, test::widget<QWidget>(FMain, "PanelDSD"),
+         test::widget<QTextEdit>(FMain, "RELogDSD"), test::widget<QToolButton>(FMain, "BRead1996"),
+         putClock, test::widget<QWidget>(FMain, "PanelClock")},
+        {"clock", putClock, [] { FMain->BStartClockClick(); },
+         test::widget<QWidget>(FMain, "PanelClock"), test::widget<QTextEdit>(FMain, "RELogClock"),
+         test::widget<QToolButton>(FMain, "BStartClock"), putDsd,
+         test::widget<QWidget>(FMain, "PanelDSD")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,7 +241,7 @@ TEST_F(Reader, PortChoiceByHandAndOff) {
     FMain->FormActivate();
     FMain->TmrTimer();
     ASSERT_TRUE(state.SessionOpen);
-    ASSERT_FALSE(FMain->PanelClock->isHidden());
+    ASSERT_FALSE(test::widget<QWidget>(FMain, "PanelClock")->isHidden());
 
     FPort->check(FPort->RBPortOff);
     FMain->ApplyPortChoice();
@@ -242,15 +251,16 @@ TEST_F(Reader, PortChoiceByHandAndOff) {
     EXPECT_EQ(state.PortIndex, -1);
     EXPECT_TRUE(state.PortManual);
     EXPECT_FALSE(FMain->Tmr->isActive());
-    EXPECT_TRUE(FMain->PanelClock->isHidden());
-    EXPECT_EQ(FMain->LPortName->text(), QString::fromUtf8("Отключен (не используется)"));
+    EXPECT_TRUE(test::widget<QWidget>(FMain, "PanelClock")->isHidden());
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPortName")->text(),
+              QString::fromUtf8("Отключен (не используется)"));
 
     FPort->check(FPort->RBHandle);
     FPort->EPortIndex->setText("5");
     ASSERT_TRUE(FPort->BApply->isEnabled());
     FMain->ApplyPortChoice();
     EXPECT_EQ(state.PortIndex, 4);
-    EXPECT_EQ(FMain->LPortName->text(), "COM5");
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPortName")->text(), "COM5");
     EXPECT_TRUE(FMain->Tmr->isActive());
     EXPECT_FALSE(FPort->BApply->isEnabled()); // reopening offers no apply until a change
 
@@ -291,32 +301,34 @@ TEST(ReaderSimulator, ThePollFollowsDevicesPlacedAndLifted) {
     FMain->Lib = &adapter;
     FMain->FormActivate();
     ASSERT_TRUE(FMain->Tmr->isActive());
-    EXPECT_EQ(FMain->LPortName->text(), "COM16");
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPortName")->text(), "COM16");
     FMain->Tmr->stop();
 
     // A set-up that a loaded machine slowed past its budget is done again by the next tick.
     for (int tick = 0; tick < 5 && !state.AdapterReady; ++tick)
         FMain->TmrTimer();
-    EXPECT_EQ(FMain->LPortStatus->text(), QString::fromUtf8("Нет устройства в адаптере"));
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPortStatus")->text(),
+              QString::fromUtf8("Нет устройства в адаптере"));
     EXPECT_EQ(command("place clock"), "ok");
     FMain->TmrTimer();
     EXPECT_EQ(state.DeviceKind, 4);
-    EXPECT_EQ(FMain->LDevice->text(), QString::fromUtf8("Синхрочасы"));
-    EXPECT_FALSE(FMain->PanelClock->isHidden());
-    EXPECT_TRUE(FMain->LPortStatus->text().endsWith("00002B3C4D 24]"))
-        << FMain->LPortStatus->text().toStdString();
-    EXPECT_FALSE(FMain->LDTClock->text().isEmpty());
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LDevice")->text(), QString::fromUtf8("Синхрочасы"));
+    EXPECT_FALSE(test::widget<QWidget>(FMain, "PanelClock")->isHidden());
+    EXPECT_TRUE(test::widget<QLabel>(FMain, "LPortStatus")->text().endsWith("00002B3C4D 24]"))
+        << test::widget<QLabel>(FMain, "LPortStatus")->text().toStdString();
+    EXPECT_FALSE(test::widget<QLabel>(FMain, "LDTClock")->text().isEmpty());
 
     EXPECT_EQ(command("lift"), "ok");
     FMain->TmrTimer();
     EXPECT_EQ(state.DeviceKind, 0);
-    EXPECT_TRUE(FMain->PanelClock->isHidden());
-    EXPECT_TRUE(FMain->LDevice->text().isEmpty());
+    EXPECT_TRUE(test::widget<QWidget>(FMain, "PanelClock")->isHidden());
+    EXPECT_TRUE(test::widget<QLabel>(FMain, "LDevice")->text().isEmpty());
 
     EXPECT_EQ(command("place gate"), "ok");
     FMain->TmrTimer();
     EXPECT_EQ(state.DeviceKind, 1);
-    EXPECT_EQ(FMain->LDevice->text(), QString::fromUtf8("Электронная метка"));
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LDevice")->text(),
+              QString::fromUtf8("Электронная метка"));
 
     EXPECT_EQ(command("quit"), "ok");
     EXPECT_TRUE(sim.state() == QProcess::NotRunning || sim.waitForFinished(5000));

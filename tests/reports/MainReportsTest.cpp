@@ -4,6 +4,7 @@
 #include "StoreWindow.h"
 #include "reports/XlsWriter.h"
 #include "store/Cp1251.h"
+#include "support/WidgetLookup.h"
 #include "window/TFMain.h"
 
 #include <QAbstractPrintDialog>
@@ -84,9 +85,9 @@ protected:
     }
 
     void runQuery() {
-        ASSERT_TRUE(FMain->BGetSelect->isEnabled());
-        FMain->BGetSelect->click();
-        ASSERT_TRUE(FMain->BPrnSelect->isEnabled());
+        ASSERT_TRUE(test::widget<QToolButton>(FMain, "BGetSelect")->isEnabled());
+        test::widget<QToolButton>(FMain, "BGetSelect")->click();
+        ASSERT_TRUE(test::widget<QToolButton>(FMain, "BPrnSelect")->isEnabled());
     }
 
     PrintDialogSeen seen;
@@ -96,8 +97,10 @@ protected:
 
 TEST_F(MainReportsTest, RegistersPrintWithTheirTitles) {
     const std::tuple<QToolButton*, const char*, const char*> cases[] = {
-        {FMain->BPrnMark, "КОРДАН : Электронные метки", "Ворота <север>"},
-        {FMain->BPrnERD, "КОРДАН : Приборы регистрации событий", "Петров"},
+        {test::widget<QToolButton>(FMain, "BPrnMark"), "КОРДАН : Электронные метки",
+         "Ворота <север>"},
+        {test::widget<QToolButton>(FMain, "BPrnERD"), "КОРДАН : Приборы регистрации событий",
+         "Петров"},
     };
     for (const auto& [button, title, entry] : cases) {
         SCOPED_TRACE(title);
@@ -121,11 +124,11 @@ TEST_F(MainReportsTest, RegistersPrintWithTheirTitles) {
 
 // All ERDs, the last three days, printed on 10 December 2013.
 TEST_F(MainReportsTest, EventGridPrintsLandscapeWithTheQuerysTitle) {
-    FMain->RBSelect3Days->setChecked(true);
+    test::widget<QRadioButton>(FMain, "RBSelect3Days")->setChecked(true);
     runQuery();
     const QString pdf = dir.file("events.pdf");
     answerPrint(pdf);
-    FMain->BPrnSelect->click();
+    test::widget<QToolButton>(FMain, "BPrnSelect")->click();
     EXPECT_EQ(seen.copies, 1);
     EXPECT_EQ(seen.orientation, QPageLayout::Landscape);
     const QString text = pdfText(pdf).simplified();
@@ -154,19 +157,23 @@ TEST_F(MainReportsTest, EventTitleIsTheQuerysEvenAfterTheControlsChange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        (c.oneErd ? FMain->RBSelectERDOne : FMain->RBSelectERDAll)->setChecked(true);
-        FMain->CBSelectERD->setCurrentIndex(FMain->CBSelectERD->findText(u("Иванов")));
-        FMain->RBSelectPeriod->setChecked(true);
-        FMain->DTP1->setDate(c.from);
-        FMain->DTP2->setDate(c.to);
+        (c.oneErd ? test::widget<QRadioButton>(FMain, "RBSelectERDOne")
+                  : test::widget<QRadioButton>(FMain, "RBSelectERDAll"))
+            ->setChecked(true);
+        test::widget<QComboBox>(FMain, "CBSelectERD")
+            ->setCurrentIndex(test::widget<QComboBox>(FMain, "CBSelectERD")->findText(u("Иванов")));
+        test::widget<QRadioButton>(FMain, "RBSelectPeriod")->setChecked(true);
+        test::widget<QDateEdit>(FMain, "DTP1")->setDate(c.from);
+        test::widget<QDateEdit>(FMain, "DTP2")->setDate(c.to);
         runQuery();
         // Changed after the query, before printing.
-        FMain->RBSelectERDOne->setChecked(true);
-        FMain->CBSelectERD->setCurrentIndex(FMain->CBSelectERD->findText(u("Петров")));
-        FMain->RBSelect3Days->setChecked(true);
+        test::widget<QRadioButton>(FMain, "RBSelectERDOne")->setChecked(true);
+        test::widget<QComboBox>(FMain, "CBSelectERD")
+            ->setCurrentIndex(test::widget<QComboBox>(FMain, "CBSelectERD")->findText(u("Петров")));
+        test::widget<QRadioButton>(FMain, "RBSelect3Days")->setChecked(true);
         const QString pdf = dir.file("title.pdf");
         answerPrint(pdf);
-        FMain->BPrnSelect->click();
+        test::widget<QToolButton>(FMain, "BPrnSelect")->click();
         EXPECT_TRUE(pdfText(pdf).contains(u(c.title) + "\n")) << pdfText(pdf).toStdString();
     }
 }
@@ -176,7 +183,7 @@ TEST_F(MainReportsTest, EventTitleIsTheQuerysEvenAfterTheControlsChange) {
 TEST_F(MainReportsTest, WithoutPrinterTheDialogPrintsToPdf) {
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         GTEST_SKIP() << "a printer is installed here";
-    FMain->RBSelect3Days->setChecked(true);
+    test::widget<QRadioButton>(FMain, "RBSelect3Days")->setChecked(true);
     runQuery();
     const QString pdf = dir.file("events.pdf");
     QString offered;
@@ -194,7 +201,7 @@ TEST_F(MainReportsTest, WithoutPrinterTheDialogPrintsToPdf) {
         d->accept();        // as the print button does
         return d->result() == QDialog::Accepted;
     };
-    FMain->BPrnSelect->click();
+    test::widget<QToolButton>(FMain, "BPrnSelect")->click();
     EXPECT_TRUE(takeBoxes().empty());
     ASSERT_EQ(choices.size(), 1) << choices.join(", ").toStdString();
     EXPECT_TRUE(choices[0].contains("PDF")) << choices[0].toStdString();
@@ -213,7 +220,7 @@ TEST_F(MainReportsTest, WithoutPrinterTheDialogPrintsToPdf) {
         field = d->findChild<QLineEdit*>("filename")->text(); // what the dialog shows
         return false;
     };
-    FMain->BPrnMark->click();
+    test::widget<QToolButton>(FMain, "BPrnMark")->click();
     EXPECT_EQ(offered, dir.file(u("Электронные метки.pdf")));
     EXPECT_EQ(field, offered);
 }
@@ -221,14 +228,14 @@ TEST_F(MainReportsTest, WithoutPrinterTheDialogPrintsToPdf) {
 TEST_F(MainReportsTest, CancelledPrinterDialogPrintsNothing) {
     const QString pdf = dir.file("none.pdf");
     answerPrint(std::nullopt);
-    FMain->BPrnMark->click();
+    test::widget<QToolButton>(FMain, "BPrnMark")->click();
     EXPECT_EQ(dialogs, 1);
     EXPECT_FALSE(QFileInfo::exists(pdf));
     EXPECT_TRUE(takeBoxes().empty());
 
     // Pages after the last one: a box says so, nothing is printed.
     answerPrint(pdf, 2, 5);
-    FMain->BPrnERD->click();
+    test::widget<QToolButton>(FMain, "BPrnERD")->click();
     const std::vector<Box> boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].kind, Kind::Error);
@@ -252,9 +259,9 @@ TEST_F(MainReportsTest, SaveDialog) {
 
     // The file name is empty each time the dialog opens.
     answerSave({});
-    FMain->BExptMark->click();
+    test::widget<QToolButton>(FMain, "BExptMark")->click();
     EXPECT_EQ(shownName, "");
-    FMain->BExptMark->click();
+    test::widget<QToolButton>(FMain, "BExptMark")->click();
     EXPECT_EQ(shownName, "");
     EXPECT_TRUE(takeBoxes().empty());
 }
@@ -273,7 +280,7 @@ TEST_F(MainReportsTest, ExtensionChoosesTheFormat) {
         SCOPED_TRACE(name);
         const QString path = dir.file(name);
         answerSave(path);
-        FMain->BExptMark->click();
+        test::widget<QToolButton>(FMain, "BExptMark")->click();
         const std::vector<Box> boxes = takeBoxes();
         if (start) {
             EXPECT_TRUE(boxes.empty());
@@ -304,9 +311,9 @@ TEST_F(MainReportsTest, NameWithoutExtensionIsSavedAsExcel) {
         static_cast<QDialog*>(d)->accept(); // as the save button does
         return d->result() == QDialog::Accepted ? d->selectedFiles().value(0) : QString();
     };
-    FMain->RBSelect3Days->setChecked(true);
+    test::widget<QRadioButton>(FMain, "RBSelect3Days")->setChecked(true);
     runQuery();
-    FMain->BExptSelect->click();
+    test::widget<QToolButton>(FMain, "BExptSelect")->click();
     EXPECT_TRUE(takeBoxes().empty());
     ASSERT_TRUE(QFileInfo::exists(dir.file("events.xls")));
     const QJsonObject sheet = readXls(dir.file("events.xls"))["sheets"].toArray()[0].toObject();
@@ -324,7 +331,7 @@ TEST_F(MainReportsTest, NameWithoutExtensionIsSavedAsExcel) {
 TEST_F(MainReportsTest, FailedWriteIsShownAndNothingIsLeft) {
     const QString path = dir.file("missing/erd.rtf");
     answerSave(path);
-    FMain->BExptERD->click();
+    test::widget<QToolButton>(FMain, "BExptERD")->click();
     const std::vector<Box> boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].kind, Kind::Error);

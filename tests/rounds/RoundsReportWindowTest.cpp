@@ -1,6 +1,9 @@
 // The tab "Обходы": the report grid's rows and colours, printing and saving, and another
 // installation's store that is only read.
 #include "RoundsWindow.h"
+#include "support/WidgetLookup.h"
+
+#include <QRadioButton>
 
 namespace kordan::test {
 namespace {
@@ -102,7 +105,7 @@ TEST_F(RoundsWindowTest, AnotherInstallationsStoreIsReportedOnAndNeverWritten) {
     }
     const QByteArray bytes = fileBytes(otherStore);
     state.StoragePath = other.path();
-    FMain->RBSetPathDB->setChecked(true);
+    test::widget<QRadioButton>(FMain, "RBSetPathDB")->setChecked(true);
     takeBoxes();
     ASSERT_TRUE(state.OtherStoreOpen);
 

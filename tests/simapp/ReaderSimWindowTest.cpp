@@ -7,6 +7,7 @@
 #include "sim/app/ReaderSim.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/WidgetLookup.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
 
@@ -46,7 +47,8 @@ TEST(ReaderSimWindow, ThePollSeesTheEmptyReaderOfASwap) {
     FMain->Tmr->stop(); // the test gives the ticks
 
     FMain->TmrTimer();
-    EXPECT_EQ(FMain->LPortStatus->text(), QString::fromUtf8("Нет устройства в адаптере"));
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPortStatus")->text(),
+              QString::fromUtf8("Нет устройства в адаптере"));
     EXPECT_TRUE(reader.place("gate").isEmpty());
     FMain->TmrTimer();
     EXPECT_EQ(state.DeviceKind, DeviceMark);
@@ -55,7 +57,7 @@ TEST(ReaderSimWindow, ThePollSeesTheEmptyReaderOfASwap) {
     EXPECT_TRUE(reader.place("clock").isEmpty());
     FMain->TmrTimer();
     EXPECT_EQ(state.DeviceKind, DeviceNone);
-    EXPECT_TRUE(FMain->LDevice->text().isEmpty());
+    EXPECT_TRUE(test::widget<QLabel>(FMain, "LDevice")->text().isEmpty());
     clock.advanceSeconds(1.1);
     EXPECT_FALSE(reader.settle());
     FMain->TmrTimer();
@@ -64,9 +66,9 @@ TEST(ReaderSimWindow, ThePollSeesTheEmptyReaderOfASwap) {
     EXPECT_TRUE(reader.settle());
     FMain->TmrTimer();
     EXPECT_EQ(state.DeviceKind, DeviceClock);
-    EXPECT_EQ(FMain->LDevice->text(), QString::fromUtf8("Синхрочасы"));
-    EXPECT_TRUE(FMain->LPortStatus->text().endsWith("00002B3C4D 24]"))
-        << FMain->LPortStatus->text().toStdString();
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LDevice")->text(), QString::fromUtf8("Синхрочасы"));
+    EXPECT_TRUE(test::widget<QLabel>(FMain, "LPortStatus")->text().endsWith("00002B3C4D 24]"))
+        << test::widget<QLabel>(FMain, "LPortStatus")->text().toStdString();
 }
 
 // The faults a scenario can describe, as the program's poll shows them.
@@ -120,22 +122,23 @@ TEST(ScenarioFaults, ThePollShowsThemAsTheProgramWould) {
         state.PortManual = true;
         state.PortIndex = 0;
         FMain->TmrTimer();
-        ASSERT_EQ(FMain->LPortStatus->text(), noDevice);
+        ASSERT_EQ(test::widget<QLabel>(FMain, "LPortStatus")->text(), noDevice);
         line.put(std::move(loaded.scenario.devices.at(0).device));
         FMain->TmrTimer();
         EXPECT_EQ(state.DeviceKind, c.kind);
         if (c.kind == DeviceNone) {
-            EXPECT_TRUE(FMain->LDevice->text().isEmpty());
+            EXPECT_TRUE(test::widget<QLabel>(FMain, "LDevice")->text().isEmpty());
         }
         if (!c.status.isEmpty()) {
-            EXPECT_EQ(FMain->LPortStatus->text(), c.status);
+            EXPECT_EQ(test::widget<QLabel>(FMain, "LPortStatus")->text(), c.status);
         }
         if (!c.clock.isEmpty()) {
-            EXPECT_EQ(FMain->LDTClock->text(), c.clock);
+            EXPECT_EQ(test::widget<QLabel>(FMain, "LDTClock")->text(), c.clock);
         }
         if (c.kind == DeviceClockMemory) {
-            EXPECT_EQ(FMain->LTouchCount->text(), "5");
-            EXPECT_FALSE(FMain->BFindERD->isEnabled()) << "not initialised (no 0xAA)";
+            EXPECT_EQ(test::widget<QLabel>(FMain, "LTouchCount")->text(), "5");
+            EXPECT_FALSE(test::widget<QToolButton>(FMain, "BFindERD")->isEnabled())
+                << "not initialised (no 0xAA)";
         }
         FMain->Lib = nullptr;
     }

@@ -1,6 +1,7 @@
 #include "StoreWindow.h"
 #include "store/Register.h"
 #include "store/RegisterUpdate.h"
+#include "support/WidgetLookup.h"
 #include "window/TFMain.h"
 
 #include <QApplication>
@@ -61,43 +62,49 @@ protected:
 };
 
 TEST_F(MainAdminTest, InfoShowsSizeAndFirstAndLastDates) {
-    EXPECT_EQ(FMain->LFirstDate->text(), "31.12.2012");
-    EXPECT_EQ(FMain->LLastDate->text(), "01.02.2013");
-    EXPECT_TRUE(FMain->LSizeDB->text().endsWith(u(" байт)")));
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LFirstDate")->text(), "31.12.2012");
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LLastDate")->text(), "01.02.2013");
+    EXPECT_TRUE(test::widget<QLabel>(FMain, "LSizeDB")->text().endsWith(u(" байт)")));
 
     const QString nbsp(QChar(0x00A0));
     FMain->InfoDB(dir.write("1025", QByteArray(1025, 'x')));
-    EXPECT_EQ(FMain->LSizeDB->text(), u("1,00 КБ (1") + nbsp + u("025 байт)"));
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LSizeDB")->text(),
+              u("1,00 КБ (1") + nbsp + u("025 байт)"));
     FMain->InfoDB(dir.write("1024", QByteArray(1024, 'x')));
-    EXPECT_EQ(FMain->LSizeDB->text(), u("1024(1") + nbsp + u("024 байт)"));
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LSizeDB")->text(), u("1024(1") + nbsp + u("024 байт)"));
     FMain->InfoDB(dir.file("missing.dbs"));
-    EXPECT_EQ(FMain->LSizeDB->text(), u("[Ошибка запроса]"));
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LSizeDB")->text(), u("[Ошибка запроса]"));
 
     state.Db.reset();
     FMain->InfoDB(mainPath());
-    EXPECT_EQ(FMain->LFirstDate->text(), u("[Ошибка запроса]"));
-    EXPECT_EQ(FMain->LLastDate->text(), u("[Ошибка запроса]"));
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LFirstDate")->text(), u("[Ошибка запроса]"));
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LLastDate")->text(), u("[Ошибка запроса]"));
 }
 
 TEST_F(MainAdminTest, OtherStoreIsViewedReadOnlyAndNeverWritten) {
-    EXPECT_EQ(FMain->LPathDB->text(), dir.path()); // the main store's folder
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPathDB")->text(),
+              dir.path()); // the main store's folder
     state.StoragePath = other.path();
-    FMain->RBSetPathDB->setChecked(true);
+    test::widget<QRadioButton>(FMain, "RBSetPathDB")->setChecked(true);
     std::vector<Box> boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u("Удаленное хранилище успешно подключено."));
     EXPECT_EQ(boxes[0].kind, Kind::Information);
     EXPECT_TRUE(state.OtherStoreOpen);
-    EXPECT_EQ(FMain->LPathDB->text(), other.path());
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPathDB")->text(), other.path());
     EXPECT_FALSE(state.MainStoreOpen);
     EXPECT_EQ(gridColumn("ASGMarks", 2), QStringList({u("Даль")}));
-    EXPECT_EQ(FMain->LLastDate->text(), "05.05.2011");
-    EXPECT_TRUE(FMain->BGetSelect->isEnabled());
-    for (QToolButton* b : {FMain->BDelEvents, FMain->BToArchive, FMain->BFromArchive,
-                           FMain->BDelMark, FMain->BDelERD})
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LLastDate")->text(), "05.05.2011");
+    EXPECT_TRUE(test::widget<QToolButton>(FMain, "BGetSelect")->isEnabled());
+    for (QToolButton* b : {test::widget<QToolButton>(FMain, "BDelEvents"),
+                           test::widget<QToolButton>(FMain, "BToArchive"),
+                           test::widget<QToolButton>(FMain, "BFromArchive"),
+                           test::widget<QToolButton>(FMain, "BDelMark"),
+                           test::widget<QToolButton>(FMain, "BDelERD")})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    FMain->RBDelEventsDate->setChecked(true);
-    EXPECT_FALSE(FMain->BDelEvents->isEnabled()); // even with a valid range
+    test::widget<QRadioButton>(FMain, "RBDelEventsDate")->setChecked(true);
+    EXPECT_FALSE(
+        test::widget<QToolButton>(FMain, "BDelEvents")->isEnabled()); // even with a valid range
 
     // Whatever would write is refused or does nothing.
     auto seen = answerEdit(u("changed"));
@@ -107,22 +114,23 @@ TEST_F(MainAdminTest, OtherStoreIsViewedReadOnlyAndNeverWritten) {
     prompt.answers = {true, true, true};
     FMain->BDelEventsClick();
     selectRows("ASGMarks", {0});
-    FMain->BDelMarkClick(FMain->BDelMark);
+    FMain->BDelMarkClick(test::widget<QToolButton>(FMain, "BDelMark"));
     state.DeviceRom = 0x0000000000000501ull;
     FMain->BAddMarkClick();
     EXPECT_EQ(FMain->UpdateRegister(store::RegisterKind::Erd, {"000009", "000010"}).errors, 1);
     EXPECT_TRUE(takeBoxes().empty());
 
     // Back to the main store, then the program closes.
-    FMain->RBDefPathDB->setChecked(true);
+    test::widget<QRadioButton>(FMain, "RBDefPathDB")->setChecked(true);
     boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u("Основное хранилище успешно подключено."));
-    EXPECT_FALSE(FMain->BSetPathDB->isEnabled());
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BSetPathDB")->isEnabled());
     EXPECT_TRUE(state.MainStoreOpen);
     EXPECT_EQ(gridColumn("ASGMarks", 2), QStringList({"a"}));
-    EXPECT_EQ(FMain->LPathDB->text(), dir.path()); // the folder of the store in use
-    EXPECT_EQ(state.StoragePath, other.path());    // the other one kept for next time
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPathDB")->text(),
+              dir.path());                      // the folder of the store in use
+    EXPECT_EQ(state.StoragePath, other.path()); // the other one kept for next time
 
     // So after a restart on the main store with the other folder remembered.
     FMain->FormClose();
@@ -131,8 +139,8 @@ TEST_F(MainAdminTest, OtherStoreIsViewedReadOnlyAndNeverWritten) {
     FMain->FormActivate();
     EXPECT_TRUE(state.MainStoreOpen);
     EXPECT_EQ(state.StoragePath, other.path());
-    EXPECT_EQ(FMain->LPathDB->text(), dir.path());
-    FMain->RBSetPathDB->setChecked(true);
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPathDB")->text(), dir.path());
+    test::widget<QRadioButton>(FMain, "RBSetPathDB")->setChecked(true);
     FMain->FormClose();
     EXPECT_EQ(fileBytes(other.file("kordan.dbs")), otherBytes);
     // The choice is kept for the next start.
@@ -148,10 +156,11 @@ TEST_F(MainAdminTest, FolderDialogChoosesTheOtherStore) {
         *opened = FMain->FldrDlg->isVisible();
         FMain->FldrDlg->reject();
     });
-    FMain->RBSetPathDB->setChecked(true); // no folder known: the dialog opens at once
+    test::widget<QRadioButton>(FMain, "RBSetPathDB")
+        ->setChecked(true); // no folder known: the dialog opens at once
     EXPECT_TRUE(*opened);
-    EXPECT_TRUE(FMain->RBSetPathDB->isChecked());
-    EXPECT_TRUE(FMain->BSetPathDB->isEnabled());
+    EXPECT_TRUE(test::widget<QRadioButton>(FMain, "RBSetPathDB")->isChecked());
+    EXPECT_TRUE(test::widget<QToolButton>(FMain, "BSetPathDB")->isEnabled());
     EXPECT_TRUE(state.MainStoreOpen); // cancelled: the main store stays open
 
     answerFolder({});
@@ -162,7 +171,7 @@ TEST_F(MainAdminTest, FolderDialogChoosesTheOtherStore) {
     answerFolder(other.path());
     FMain->BSetPathDBClick();
     EXPECT_EQ(QDir(state.StoragePath), QDir(other.path()));
-    EXPECT_EQ(FMain->LPathDB->text(), state.StoragePath);
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPathDB")->text(), state.StoragePath);
     EXPECT_TRUE(state.OtherStoreOpen);
     const std::vector<Box> boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -173,32 +182,32 @@ TEST_F(MainAdminTest, FolderDialogChoosesTheOtherStore) {
     answerFolder(empty.path());
     FMain->BSetPathDBClick();
     EXPECT_FALSE(state.OtherStoreOpen);
-    EXPECT_FALSE(FMain->BGetSelect->isEnabled());
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BGetSelect")->isEnabled());
     EXPECT_EQ(takeBoxes().size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(QDir(empty.path()).filePath("kordan.dbs")));
 }
 
 TEST_F(MainAdminTest, DeleteButtonFollowsTheChoiceAndTheDates) {
-    EXPECT_TRUE(FMain->BDelEvents->isEnabled()); // all events
-    FMain->RBDelEventsDate->setChecked(true);
-    EXPECT_TRUE(FMain->DTP3->isEnabled());
-    FMain->DTP3->setDate(QDate(2013, 2, 1));
-    FMain->DTP4->setDate(QDate(2013, 1, 31));
-    EXPECT_FALSE(FMain->BDelEvents->isEnabled());
-    FMain->DTP4->setDate(QDate(2013, 2, 1));
-    EXPECT_TRUE(FMain->BDelEvents->isEnabled());
-    FMain->DTP4->setDate(QDate(2013, 1, 1));
-    FMain->RBDelEventsAll->setChecked(true);
-    EXPECT_FALSE(FMain->DTP3->isEnabled());
-    EXPECT_TRUE(FMain->BDelEvents->isEnabled());
-    FMain->RBDelEventsDate->setChecked(true);
-    EXPECT_FALSE(FMain->BDelEvents->isEnabled());
+    EXPECT_TRUE(test::widget<QToolButton>(FMain, "BDelEvents")->isEnabled()); // all events
+    test::widget<QRadioButton>(FMain, "RBDelEventsDate")->setChecked(true);
+    EXPECT_TRUE(test::widget<QDateEdit>(FMain, "DTP3")->isEnabled());
+    test::widget<QDateEdit>(FMain, "DTP3")->setDate(QDate(2013, 2, 1));
+    test::widget<QDateEdit>(FMain, "DTP4")->setDate(QDate(2013, 1, 31));
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BDelEvents")->isEnabled());
+    test::widget<QDateEdit>(FMain, "DTP4")->setDate(QDate(2013, 2, 1));
+    EXPECT_TRUE(test::widget<QToolButton>(FMain, "BDelEvents")->isEnabled());
+    test::widget<QDateEdit>(FMain, "DTP4")->setDate(QDate(2013, 1, 1));
+    test::widget<QRadioButton>(FMain, "RBDelEventsAll")->setChecked(true);
+    EXPECT_FALSE(test::widget<QDateEdit>(FMain, "DTP3")->isEnabled());
+    EXPECT_TRUE(test::widget<QToolButton>(FMain, "BDelEvents")->isEnabled());
+    test::widget<QRadioButton>(FMain, "RBDelEventsDate")->setChecked(true);
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BDelEvents")->isEnabled());
 }
 
 TEST_F(MainAdminTest, EventsAreDeletedByDatesOrAllAfterTheQuestion) {
-    FMain->RBDelEventsDate->setChecked(true);
-    FMain->DTP3->setDate(QDate(2013, 1, 1));
-    FMain->DTP4->setDate(QDate(2013, 1, 31));
+    test::widget<QRadioButton>(FMain, "RBDelEventsDate")->setChecked(true);
+    test::widget<QDateEdit>(FMain, "DTP3")->setDate(QDate(2013, 1, 1));
+    test::widget<QDateEdit>(FMain, "DTP4")->setDate(QDate(2013, 1, 31));
 
     prompt.answers = {false};
     FMain->BDelEventsClick();
@@ -216,16 +225,16 @@ TEST_F(MainAdminTest, EventsAreDeletedByDatesOrAllAfterTheQuestion) {
     EXPECT_EQ(boxes[1].text, u("События успешно удалены из хранилища."));
     EXPECT_EQ(boxes[1].caption, u("Сообщение"));
     EXPECT_EQ(storedDates(), QStringList({"31.12.2012", "01.02.2013"}));
-    EXPECT_EQ(FMain->LFirstDate->text(), "31.12.2012");
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LFirstDate")->text(), "31.12.2012");
 
-    FMain->RBDelEventsAll->setChecked(true);
+    test::widget<QRadioButton>(FMain, "RBDelEventsAll")->setChecked(true);
     prompt.answers = {true};
     FMain->BDelEventsClick();
     boxes = takeBoxes();
     EXPECT_EQ(boxes[0].text, u("Вы действительно хотите удалить все события?"));
     EXPECT_TRUE(storedDates().isEmpty());
-    EXPECT_EQ(FMain->LFirstDate->text(), "");
-    EXPECT_EQ(FMain->LLastDate->text(), "");
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LFirstDate")->text(), "");
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LLastDate")->text(), "");
 }
 
 TEST_F(MainAdminTest, FailedEventDeletionKeepsEveryEvent) {

@@ -1,6 +1,7 @@
 #include "StoreWindow.h"
 #include "store/Database.h"
 #include "support/ReadOnlyFile.h"
+#include "support/WidgetLookup.h"
 #include "window/TFMain.h"
 
 #include <QApplication>
@@ -54,8 +55,8 @@ protected:
         FMain->StoreClock = [] {
             return QDateTime(QDate(2013, 2, 5), QTime(12, 0));
         };
-        FMain->DTP5->setDate(QDate(2012, 12, 31));
-        FMain->DTP6->setDate(QDate(2013, 1, 15));
+        test::widget<QDateEdit>(FMain, "DTP5")->setDate(QDate(2012, 12, 31));
+        test::widget<QDateEdit>(FMain, "DTP6")->setDate(QDate(2013, 1, 15));
         before = events();
     }
 
@@ -83,23 +84,23 @@ protected:
 };
 
 TEST_F(MainArchiveTest, ButtonsFollowTheRangeAndTheMainStore) {
-    EXPECT_TRUE(FMain->BToArchive->isEnabled());
-    EXPECT_TRUE(FMain->BFromArchive->isEnabled());
-    FMain->DTP5->setDate(QDate(2013, 1, 16));
-    EXPECT_FALSE(FMain->BToArchive->isEnabled());
-    EXPECT_FALSE(FMain->BFromArchive->isEnabled());
-    FMain->DTP6->setDate(QDate(2013, 1, 16));
-    EXPECT_TRUE(FMain->BToArchive->isEnabled());
-    EXPECT_TRUE(FMain->BFromArchive->isEnabled());
+    EXPECT_TRUE(test::widget<QToolButton>(FMain, "BToArchive")->isEnabled());
+    EXPECT_TRUE(test::widget<QToolButton>(FMain, "BFromArchive")->isEnabled());
+    test::widget<QDateEdit>(FMain, "DTP5")->setDate(QDate(2013, 1, 16));
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BToArchive")->isEnabled());
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BFromArchive")->isEnabled());
+    test::widget<QDateEdit>(FMain, "DTP6")->setDate(QDate(2013, 1, 16));
+    EXPECT_TRUE(test::widget<QToolButton>(FMain, "BToArchive")->isEnabled());
+    EXPECT_TRUE(test::widget<QToolButton>(FMain, "BFromArchive")->isEnabled());
     state.MainStoreOpen = false;
     state.OtherStoreOpen = true;
     FMain->DTP5Change();
-    EXPECT_FALSE(FMain->BToArchive->isEnabled());
-    EXPECT_FALSE(FMain->BFromArchive->isEnabled());
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BToArchive")->isEnabled());
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BFromArchive")->isEnabled());
 }
 
 TEST_F(MainArchiveTest, UnloadThenLoadThroughTheButtons) {
-    FMain->BToArchive->click();
+    test::widget<QToolButton>(FMain, "BToArchive")->click();
     std::vector<Box> boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].kind, Kind::Information);
@@ -108,17 +109,18 @@ TEST_F(MainArchiveTest, UnloadThenLoadThroughTheButtons) {
     EXPECT_EQ(archives(), QStringList({Name, "kordan.dbs"}));
     EXPECT_EQ(events().size(), 2u);
     EXPECT_EQ(RawDb(dir.file(Name)).rows(AllEvents).size(), 3u);
-    EXPECT_EQ(FMain->LFirstDate->text(), "31.01.2013"); // the facts are read again
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LFirstDate")->text(),
+              "31.01.2013"); // the facts are read again
 
     // A cancelled dialog does nothing.
     answerOpen({});
-    FMain->BFromArchive->click();
+    test::widget<QToolButton>(FMain, "BFromArchive")->click();
     EXPECT_TRUE(takeBoxes().empty());
     EXPECT_TRUE(QFileInfo::exists(dir.file(Name)));
 
     answerOpen(dir.file(Name));
     FMain->OpnDlg->findChild<QLineEdit*>("fileNameEdit")->setText("kordan.dbs"); // chosen before
-    FMain->BFromArchive->click();
+    test::widget<QToolButton>(FMain, "BFromArchive")->click();
     EXPECT_EQ(dialogName, "");
     EXPECT_EQ(dialogTitle, u("Загрузить события из архива"));
     EXPECT_EQ(dialogFilters, QStringList({u("Архивный файл БД (*.dbs)")}));
@@ -131,7 +133,7 @@ TEST_F(MainArchiveTest, UnloadThenLoadThroughTheButtons) {
     EXPECT_EQ(boxes[0].caption, u("Сообщение"));
     EXPECT_EQ(archives(), QStringList({"kordan.dbs"}));
     EXPECT_EQ(events(), before);
-    EXPECT_EQ(FMain->LFirstDate->text(), "31.12.2012");
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LFirstDate")->text(), "31.12.2012");
 }
 
 TEST_F(MainArchiveTest, EveryFailureHasItsBoxAndLosesNothing) {
@@ -235,9 +237,9 @@ TEST_F(MainArchiveTest, EveryFailureHasItsBoxAndLosesNothing) {
         const QByteArray bytes = c.load ? fileBytes(file) : QByteArray();
         if (c.load) {
             answerOpen(file);
-            FMain->BFromArchive->click();
+            test::widget<QToolButton>(FMain, "BFromArchive")->click();
         } else {
-            FMain->BToArchive->click();
+            test::widget<QToolButton>(FMain, "BToArchive")->click();
         }
         const std::vector<Box> boxes = takeBoxes();
         ASSERT_EQ(boxes.size(), 1u);
@@ -263,7 +265,7 @@ void cursorNow(sqlite3_context* ctx, int, sqlite3_value**) {
 }
 
 TEST_F(MainArchiveTest, LoadingShowsAWaitCursorAndSaysWhatBecameOfTheFile) {
-    FMain->BToArchive->click();
+    test::widget<QToolButton>(FMain, "BToArchive")->click();
     takeBoxes();
     const QString archive = dir.file(Name);
     const QString copy = dir.file("copy.dbs");
@@ -279,7 +281,7 @@ TEST_F(MainArchiveTest, LoadingShowsAWaitCursorAndSaysWhatBecameOfTheFile) {
         return false;
     };
     answerOpen(archive);
-    FMain->BFromArchive->click();
+    test::widget<QToolButton>(FMain, "BFromArchive")->click();
     std::vector<Box> boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].kind, Kind::Warning);
@@ -297,7 +299,7 @@ TEST_F(MainArchiveTest, LoadingShowsAWaitCursorAndSaysWhatBecameOfTheFile) {
     // The same events again: they are in the store already, and the file stays as it is.
     const QByteArray bytes = fileBytes(copy);
     answerOpen(copy);
-    FMain->BFromArchive->click();
+    test::widget<QToolButton>(FMain, "BFromArchive")->click();
     boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].kind, Kind::Information);
@@ -308,7 +310,7 @@ TEST_F(MainArchiveTest, LoadingShowsAWaitCursorAndSaysWhatBecameOfTheFile) {
 }
 
 TEST_F(MainArchiveTest, AReadOnlyArchiveIsLoadedAndKept) {
-    FMain->BToArchive->click();
+    test::widget<QToolButton>(FMain, "BToArchive")->click();
     takeBoxes();
     const QString archive = dir.file(Name);
     const QByteArray bytes = fileBytes(archive);
@@ -316,7 +318,7 @@ TEST_F(MainArchiveTest, AReadOnlyArchiveIsLoadedAndKept) {
     if (!readOnly.refusesWrites())
         GTEST_SKIP() << "this file system lets the test's user write a read-only file";
     answerOpen(archive);
-    FMain->BFromArchive->click();
+    test::widget<QToolButton>(FMain, "BFromArchive")->click();
     const std::vector<Box> boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].kind, Kind::Information);
@@ -329,7 +331,7 @@ TEST_F(MainArchiveTest, AReadOnlyArchiveIsLoadedAndKept) {
 
 // What a crash left half made is named or removed when the program starts.
 TEST_F(MainArchiveTest, LeftoversOfAnInterruptedRunAreTidiedAtStart) {
-    FMain->BToArchive->click();
+    test::widget<QToolButton>(FMain, "BToArchive")->click();
     takeBoxes();
     ws.reset();
     // An unload committed but not named, one never committed, and a whole DSD image.
@@ -358,11 +360,11 @@ TEST_F(MainArchiveTest, ApostrophesSpacesAndCyrillicInTheProgramAndStoreFolders)
     ASSERT_TRUE(QDir().mkpath(odd));
     begin(odd);
     ASSERT_TRUE(state.MainStoreOpen);
-    FMain->BToArchive->click();
+    test::widget<QToolButton>(FMain, "BToArchive")->click();
     EXPECT_EQ(takeBoxes().at(0).kind, Kind::Information);
     ASSERT_TRUE(QFileInfo::exists(odd + "/" + Name));
     answerOpen(odd + "/" + Name);
-    FMain->BFromArchive->click();
+    test::widget<QToolButton>(FMain, "BFromArchive")->click();
     EXPECT_EQ(takeBoxes().at(0).kind, Kind::Information);
     EXPECT_EQ(events(), before);
     EXPECT_FALSE(QFileInfo::exists(odd + "/" + Name));
@@ -372,7 +374,7 @@ TEST_F(MainArchiveTest, ApostrophesSpacesAndCyrillicInTheProgramAndStoreFolders)
     ASSERT_TRUE(QDir().mkpath(otherFolder));
     makeStore(otherFolder + "/kordan.dbs", {{"00000009", "x"}}, {}, {});
     state.StoragePath = otherFolder;
-    FMain->RBSetPathDB->setChecked(true);
+    test::widget<QRadioButton>(FMain, "RBSetPathDB")->setChecked(true);
     const std::vector<Box> boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u("Удаленное хранилище успешно подключено."));

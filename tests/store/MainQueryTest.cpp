@@ -1,6 +1,7 @@
 #include "StoreWindow.h"
 #include "store/Database.h"
 #include "store/EventTable.h"
+#include "support/WidgetLookup.h"
 #include "window/TFMain.h"
 #include "window/TFWait.h"
 #include "window/store/EventGrid.h"
@@ -40,13 +41,13 @@ protected:
         FMain->StoreClock = [] {
             return QDateTime(QDate(2013, 3, 1), QTime(12, 0));
         };
-        grid = qobject_cast<store::EventGrid*>(FMain->ASGEvents);
+        grid = qobject_cast<store::EventGrid*>(test::widget<QTableWidget>(FMain, "ASGEvents"));
         ASSERT_TRUE(grid);
     }
 
     void run() {
-        ASSERT_TRUE(FMain->BGetSelect->isEnabled());
-        FMain->BGetSelect->click();
+        ASSERT_TRUE(test::widget<QToolButton>(FMain, "BGetSelect")->isEnabled());
+        test::widget<QToolButton>(FMain, "BGetSelect")->click();
     }
 
     QString cell(int row, int column) const {
@@ -70,7 +71,7 @@ protected:
 };
 
 TEST_F(MainQueryTest, LastThreeDaysOfAllErdsAsADayByHourGrid) {
-    FMain->RBSelect3Days->setChecked(true);
+    test::widget<QRadioButton>(FMain, "RBSelect3Days")->setChecked(true);
     run();
     // 01.03.2013 lists 27.02.2013 to 01.03.2013.
     const std::vector<QStringList> expected = {
@@ -126,32 +127,33 @@ TEST_F(MainQueryTest, LastThreeDaysOfAllErdsAsADayByHourGrid) {
     EXPECT_FALSE(FWait->isVisible());
     EXPECT_EQ(FWait->windowTitle(), u("Формирование запроса"));
     EXPECT_EQ(FWait->LIteration->text(), u("Формирование запроса и вывод результатов на экран"));
-    EXPECT_TRUE(FMain->BGetSelect->isEnabled());
-    EXPECT_TRUE(FMain->BPrnSelect->isEnabled());
-    EXPECT_TRUE(FMain->BExptSelect->isEnabled());
+    EXPECT_TRUE(test::widget<QToolButton>(FMain, "BGetSelect")->isEnabled());
+    EXPECT_TRUE(test::widget<QToolButton>(FMain, "BPrnSelect")->isEnabled());
+    EXPECT_TRUE(test::widget<QToolButton>(FMain, "BExptSelect")->isEnabled());
     EXPECT_TRUE(takeBoxes().empty());
 }
 
 TEST_F(MainQueryTest, OneErdAndTheMarkOrderFromTheControls) {
-    FMain->RBSelectPeriod->setChecked(true);
-    FMain->DTP1->setDate(QDate(2013, 2, 27));
-    FMain->DTP2->setDate(QDate(2013, 2, 27));
-    FMain->RBSelectERDOne->setChecked(true);
-    EXPECT_FALSE(FMain->BGetSelect->isEnabled()); // nothing chosen yet
-    FMain->CBSelectERD->setCurrentIndex(FMain->CBSelectERD->findText(u("Иванов")));
+    test::widget<QRadioButton>(FMain, "RBSelectPeriod")->setChecked(true);
+    test::widget<QDateEdit>(FMain, "DTP1")->setDate(QDate(2013, 2, 27));
+    test::widget<QDateEdit>(FMain, "DTP2")->setDate(QDate(2013, 2, 27));
+    test::widget<QRadioButton>(FMain, "RBSelectERDOne")->setChecked(true);
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BGetSelect")->isEnabled()); // nothing chosen yet
+    test::widget<QComboBox>(FMain, "CBSelectERD")
+        ->setCurrentIndex(test::widget<QComboBox>(FMain, "CBSelectERD")->findText(u("Иванов")));
     run();
     EXPECT_EQ(shown(), (std::vector<QStringList>{{u("Дата: 27.02.2013"), "", "0=27.02.2013"},
                                                  {u("Иванов"), u("Ворота"), "10=10:05\n10:45"},
                                                  {"", u("Арка"), "23=23:10"}}));
-    FMain->RBGroupByLocation->setChecked(true);
+    test::widget<QRadioButton>(FMain, "RBGroupByLocation")->setChecked(true);
     run();
     EXPECT_EQ(shown(), (std::vector<QStringList>{{u("Дата: 27.02.2013"), "", "0=27.02.2013"},
                                                  {u("Иванов"), u("Арка"), "23=23:10"},
                                                  {"", u("Ворота"), "10=10:05\n10:45"}}));
     // An end before the start lists the start day only.
-    FMain->RBSelectERDAll->setChecked(true);
-    FMain->DTP1->setDate(QDate(2013, 3, 2));
-    FMain->DTP2->setDate(QDate(2013, 2, 1));
+    test::widget<QRadioButton>(FMain, "RBSelectERDAll")->setChecked(true);
+    test::widget<QDateEdit>(FMain, "DTP1")->setDate(QDate(2013, 3, 2));
+    test::widget<QDateEdit>(FMain, "DTP2")->setDate(QDate(2013, 2, 1));
     run();
     EXPECT_EQ(shown(), (std::vector<QStringList>{{u("Дата: 02.03.2013"), "", "0=02.03.2013"},
                                                  {u("Иванов"), u("Ворота"), "12=12:00"}}));
@@ -162,7 +164,7 @@ TEST_F(MainQueryTest, LongLabelsWidenTheirColumnsWithinALimit) {
                    "num_mark='00000001';"
                    "UPDATE erd SET holder='" +
                    QByteArray(200, 'x') + "' WHERE num_erd='000001';");
-    FMain->RBSelect3Days->setChecked(true);
+    test::widget<QRadioButton>(FMain, "RBSelect3Days")->setChecked(true);
     run();
     const int wanted =
         grid->fontMetrics().horizontalAdvance("Electronic mark 00000001 at the gate");
@@ -174,17 +176,17 @@ TEST_F(MainQueryTest, LongLabelsWidenTheirColumnsWithinALimit) {
 }
 
 TEST_F(MainQueryTest, NoEventsLeaveTheHeaderAndAnEmptyRowAndNothingToPrint) {
-    FMain->RBSelectPeriod->setChecked(true);
-    FMain->DTP1->setDate(QDate(2014, 1, 1));
-    FMain->DTP2->setDate(QDate(2014, 1, 31));
+    test::widget<QRadioButton>(FMain, "RBSelectPeriod")->setChecked(true);
+    test::widget<QDateEdit>(FMain, "DTP1")->setDate(QDate(2014, 1, 1));
+    test::widget<QDateEdit>(FMain, "DTP2")->setDate(QDate(2014, 1, 31));
     run();
     EXPECT_EQ(grid->columnCount(), 26);
     EXPECT_EQ(grid->rowCount(), 1);
     EXPECT_EQ(shown(), (std::vector<QStringList>{{"", ""}}));
     EXPECT_FALSE(grid->horizontalHeader()->isHidden());
-    EXPECT_FALSE(FMain->BPrnSelect->isEnabled());
-    EXPECT_FALSE(FMain->BExptSelect->isEnabled());
-    EXPECT_TRUE(FMain->BGetSelect->isEnabled());
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BPrnSelect")->isEnabled());
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BExptSelect")->isEnabled());
+    EXPECT_TRUE(test::widget<QToolButton>(FMain, "BGetSelect")->isEnabled());
 
     // Switching the store empties the grid to one cell.
     FMain->ClearGrid();
@@ -197,7 +199,7 @@ TEST_F(MainQueryTest, NoEventsLeaveTheHeaderAndAnEmptyRowAndNothingToPrint) {
 
 TEST_F(MainQueryTest, StatementThatCannotBePreparedShowsTheErrorBox) {
     state.Db->exec("DROP TABLE marks;");
-    FMain->RBSelect3Days->setChecked(true);
+    test::widget<QRadioButton>(FMain, "RBSelect3Days")->setChecked(true);
     run();
     const std::vector<Box> boxes = takeBoxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -207,19 +209,19 @@ TEST_F(MainQueryTest, StatementThatCannotBePreparedShowsTheErrorBox) {
     EXPECT_EQ(boxes[0].caption, u("База данных"));
     EXPECT_EQ(grid->columnCount(), 26);
     EXPECT_EQ(grid->rowCount(), 1);
-    EXPECT_FALSE(FMain->BPrnSelect->isEnabled());
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BPrnSelect")->isEnabled());
     EXPECT_FALSE(FWait->isVisible());
     EXPECT_FALSE(grid->isHidden());
 }
 
 TEST_F(MainQueryTest, WithoutAStoreTheGridKeepsOneEmptyCell) {
-    FMain->RBSelect3Days->setChecked(true);
+    test::widget<QRadioButton>(FMain, "RBSelect3Days")->setChecked(true);
     run();
     state.Db.reset();
     FMain->BGetSelectClick();
     EXPECT_EQ(grid->columnCount(), 1);
     EXPECT_EQ(grid->rowCount(), 1);
-    EXPECT_FALSE(FMain->BPrnSelect->isEnabled());
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BPrnSelect")->isEnabled());
     EXPECT_TRUE(takeBoxes().empty());
 }
 

@@ -2,6 +2,7 @@
 #include "store/Register.h"
 #include "store/RegisterUpdate.h"
 #include "support/QtPrinters.h"
+#include "support/WidgetLookup.h"
 #include "window/TFEdit.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
@@ -150,11 +151,11 @@ TEST_F(MainRegistersTest, DoubleClickOutsideTheRowsOpensNoDialog) {
 }
 
 TEST_F(MainRegistersTest, ErdEditRebuildsTheErdList) {
-    FMain->CBSelectERD->setCurrentIndex(0);
+    test::widget<QComboBox>(FMain, "CBSelectERD")->setCurrentIndex(0);
     answerEdit(u("Абрамов"));
     FMain->ASGERDDblClickCell(2, 2);
     EXPECT_EQ(erdList(), QStringList({u("Абрамов"), u("Петров")}));
-    EXPECT_EQ(FMain->CBSelectERD->currentIndex(), -1);
+    EXPECT_EQ(test::widget<QComboBox>(FMain, "CBSelectERD")->currentIndex(), -1);
 }
 
 TEST_F(MainRegistersTest, DeletingAskSelectedOrAllAndNoKeepsEverything) {
@@ -181,7 +182,7 @@ TEST_F(MainRegistersTest, DeletingAskSelectedOrAllAndNoKeepsEverything) {
         SCOPED_TRACE(c.name);
         selectRows("ASGMarks", c.rows);
         prompt.answers = {c.yes};
-        FMain->BDelMarkClick(FMain->BDelMark);
+        FMain->BDelMarkClick(test::widget<QToolButton>(FMain, "BDelMark"));
         const std::vector<Box> boxes = takeBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].kind, Kind::Question);
@@ -191,9 +192,11 @@ TEST_F(MainRegistersTest, DeletingAskSelectedOrAllAndNoKeepsEverything) {
     }
     RawDb raw(mainPath());
     EXPECT_TRUE(raw.rows("SELECT * FROM marks").empty());
-    for (QToolButton* b : {FMain->BDelMark, FMain->BPrnMark, FMain->BExptMark})
+    for (QToolButton* b : {test::widget<QToolButton>(FMain, "BDelMark"),
+                           test::widget<QToolButton>(FMain, "BPrnMark"),
+                           test::widget<QToolButton>(FMain, "BExptMark")})
         EXPECT_FALSE(b->isEnabled());
-    EXPECT_EQ(FMain->ASGMarks->columnWidth(0), 20);
+    EXPECT_EQ(test::widget<QTableView>(FMain, "ASGMarks")->columnWidth(0), 20);
 }
 
 // A filled register has a current row from the start, and what is deleted follows the
@@ -205,37 +208,38 @@ TEST_F(MainRegistersTest, AFilledRegisterHasACurrentRowAndNoSelectionDeletesNoth
         EXPECT_EQ(view->selectionModel()->selectedRows().size(), 1) << grid;
         EXPECT_EQ(view->selectionModel()->currentIndex().row(), 0) << grid;
     }
-    FMain->ASGMarks->selectionModel()->clearSelection();
-    FMain->BDelMarkClick(FMain->BDelMark);
+    test::widget<QTableView>(FMain, "ASGMarks")->selectionModel()->clearSelection();
+    FMain->BDelMarkClick(test::widget<QToolButton>(FMain, "BDelMark"));
     EXPECT_TRUE(takeBoxes().empty());
     EXPECT_EQ(gridColumn("ASGMarks", 1), QStringList({"00000001", "00000002", "00000003"}));
 
     // After a deletion the first row left is the current one again.
     selectRows("ASGMarks", {0});
     prompt.answers = {true};
-    FMain->BDelMarkClick(FMain->BDelMark);
+    FMain->BDelMarkClick(test::widget<QToolButton>(FMain, "BDelMark"));
     takeBoxes();
-    EXPECT_EQ(FMain->ASGMarks->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(test::widget<QTableView>(FMain, "ASGMarks")->selectionModel()->selectedRows().size(),
+              1);
 }
 
 TEST_F(MainRegistersTest, DeletingAllErdsEmptiesTheErdList) {
     selectRows("ASGERD", {0, 1});
     prompt.answers = {true};
-    FMain->BDelMarkClick(FMain->BDelERD);
+    FMain->BDelMarkClick(test::widget<QToolButton>(FMain, "BDelERD"));
     EXPECT_EQ(takeBoxes()[0].text, u("Вы действительно хотите удалить все записи?"));
     EXPECT_TRUE(erdList().isEmpty());
-    EXPECT_FALSE(FMain->BDelERD->isEnabled());
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BDelERD")->isEnabled());
     EXPECT_TRUE(RawDb(mainPath()).rows("SELECT * FROM erd").empty());
 }
 
 TEST_F(MainRegistersTest, DeletingSomeErdsRenumbersAndRebuildsTheList) {
     selectRows("ASGERD", {0});
     prompt.answers = {true};
-    FMain->BDelMarkClick(FMain->BDelERD);
+    FMain->BDelMarkClick(test::widget<QToolButton>(FMain, "BDelERD"));
     EXPECT_EQ(gridColumn("ASGERD", 0), QStringList({"1"}));
     EXPECT_EQ(gridColumn("ASGERD", 1), QStringList({"000002"}));
     EXPECT_EQ(erdList(), QStringList({"000002"}));
-    EXPECT_TRUE(FMain->BDelERD->isEnabled());
+    EXPECT_TRUE(test::widget<QToolButton>(FMain, "BDelERD")->isEnabled());
 }
 
 TEST_F(MainRegistersTest, FailedDeletionRollsBackAndSaysWhy) {
@@ -247,7 +251,7 @@ TEST_F(MainRegistersTest, FailedDeletionRollsBackAndSaysWhy) {
     for (auto rows : {std::initializer_list<int>{1, 2}, std::initializer_list<int>{0, 1, 2}}) {
         selectRows("ASGMarks", rows);
         prompt.answers = {true};
-        FMain->BDelMarkClick(FMain->BDelMark);
+        FMain->BDelMarkClick(test::widget<QToolButton>(FMain, "BDelMark"));
         const std::vector<Box> boxes = takeBoxes();
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_EQ(boxes[1].kind, Kind::Error);
@@ -267,10 +271,14 @@ TEST_F(MainRegistersTest, MarkOnTheReaderIsAddedInItsPlaceOnce) {
               QStringList({"00000001", "00000002", "00000003", "000000FF"}));
     EXPECT_EQ(gridColumn("ASGMarks", 2)[3], u("Электронная метка 000000FF"));
     // The new row is the current one, ready to be described.
-    EXPECT_EQ(FMain->ASGMarks->selectionModel()->currentIndex().row(), 3);
-    EXPECT_EQ(FMain->ASGMarks->selectionModel()->selectedRows().size(), 1);
-    FMain->ASGMarks->selectionModel()->setCurrentIndex(FMain->ASGMarks->model()->index(0, 0),
-                                                       QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(test::widget<QTableView>(FMain, "ASGMarks")->selectionModel()->currentIndex().row(),
+              3);
+    EXPECT_EQ(test::widget<QTableView>(FMain, "ASGMarks")->selectionModel()->selectedRows().size(),
+              1);
+    test::widget<QTableView>(FMain, "ASGMarks")
+        ->selectionModel()
+        ->setCurrentIndex(test::widget<QTableView>(FMain, "ASGMarks")->model()->index(0, 0),
+                          QItemSelectionModel::ClearAndSelect);
 
     FMain->BAddMarkClick();
     const std::vector<Box> boxes = takeBoxes();
@@ -278,58 +286,71 @@ TEST_F(MainRegistersTest, MarkOnTheReaderIsAddedInItsPlaceOnce) {
     EXPECT_EQ(boxes[0].caption, u("Ошибка добавления"));
     EXPECT_TRUE(boxes[0].text.contains("UNIQUE")) << boxes[0].text.toStdString();
     EXPECT_EQ(gridColumn("ASGMarks", 1).size(), 4);
-    EXPECT_EQ(FMain->ASGMarks->selectionModel()->currentIndex().row(), 0); // a refused add
+    EXPECT_EQ(test::widget<QTableView>(FMain, "ASGMarks")->selectionModel()->currentIndex().row(),
+              0); // a refused add
 }
 
 TEST_F(MainRegistersTest, FirstMarkEnablesTheButtons) {
     selectRows("ASGMarks", {0, 1, 2});
     prompt.answers = {true};
-    FMain->BDelMarkClick(FMain->BDelMark);
+    FMain->BDelMarkClick(test::widget<QToolButton>(FMain, "BDelMark"));
     takeBoxes();
     state.DeviceRom = 0x0000000000000201ull;
     FMain->BAddMarkClick();
     EXPECT_EQ(gridColumn("ASGMarks", 1), QStringList({"00000002"}));
-    for (QToolButton* b : {FMain->BDelMark, FMain->BPrnMark, FMain->BExptMark})
+    for (QToolButton* b : {test::widget<QToolButton>(FMain, "BDelMark"),
+                           test::widget<QToolButton>(FMain, "BPrnMark"),
+                           test::widget<QToolButton>(FMain, "BExptMark")})
         EXPECT_TRUE(b->isEnabled());
 }
 
 TEST_F(MainRegistersTest, GoToMarkSelectsItsRow) {
-    FMain->PCView->setCurrentIndex(0);
+    test::widget<QTabWidget>(FMain, "PCView")->setCurrentIndex(0);
     state.DeviceRom = 0x0000000000000301ull;
     FMain->BGoToMarkClick();
-    EXPECT_EQ(FMain->PCView->currentIndex(), 2);
-    const QModelIndexList rows = FMain->ASGMarks->selectionModel()->selectedRows();
+    EXPECT_EQ(test::widget<QTabWidget>(FMain, "PCView")->currentIndex(), 2);
+    const QModelIndexList rows =
+        test::widget<QTableView>(FMain, "ASGMarks")->selectionModel()->selectedRows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].row(), 2);
 }
 
 TEST_F(MainRegistersTest, SearchBarFindsForwardAndBack) {
-    store::SearchBar& bar = *FMain->ASGMarksSearch;
+    store::SearchBar& bar = *test::widget<store::SearchBar>(FMain, "ASGMarksSearch");
     bar.Text->setText(u("СКЛАД"));
     bar.Next->click();
-    EXPECT_EQ(FMain->ASGMarks->selectionModel()->currentIndex().row(), 1);
+    EXPECT_EQ(test::widget<QTableView>(FMain, "ASGMarks")->selectionModel()->currentIndex().row(),
+              1);
     bar.Text->setText("0000000");
     bar.Previous->click();
-    EXPECT_EQ(FMain->ASGMarks->selectionModel()->currentIndex().row(), 0);
+    EXPECT_EQ(test::widget<QTableView>(FMain, "ASGMarks")->selectionModel()->currentIndex().row(),
+              0);
     bar.Previous->click();
-    EXPECT_EQ(FMain->ASGMarks->selectionModel()->currentIndex().row(), 2);
+    EXPECT_EQ(test::widget<QTableView>(FMain, "ASGMarks")->selectionModel()->currentIndex().row(),
+              2);
     EXPECT_EQ(bar.Result->text(), "");
 
     // Nothing found: said beside the buttons, and no row stays selected as if it matched.
     bar.Text->setText("nowhere");
     EXPECT_FALSE(bar.find(true));
-    EXPECT_TRUE(FMain->ASGMarks->selectionModel()->selectedRows().isEmpty());
+    EXPECT_TRUE(
+        test::widget<QTableView>(FMain, "ASGMarks")->selectionModel()->selectedRows().isEmpty());
     EXPECT_EQ(bar.Result->text(), u("Не найдено"));
     EXPECT_EQ(bar.Result->accessibleName(), u("Не найдено"));
     bar.Text->setText(u("склад")); // typing again takes the words away
     EXPECT_EQ(bar.Result->text(), "");
     QTest::keyClick(bar.Text, Qt::Key_Return);
-    EXPECT_EQ(FMain->ASGMarks->selectionModel()->selectedRows().value(0).row(), 1);
+    EXPECT_EQ(test::widget<QTableView>(FMain, "ASGMarks")
+                  ->selectionModel()
+                  ->selectedRows()
+                  .value(0)
+                  .row(),
+              1);
     EXPECT_EQ(bar.Result->text(), "");
 }
 
 TEST_F(MainRegistersTest, RegisterUpdateAddsToGridAndErdListKeepingTheSelection) {
-    FMain->CBSelectERD->setCurrentIndex(1); // "Петров"
+    test::widget<QComboBox>(FMain, "CBSelectERD")->setCurrentIndex(1); // "Петров"
     const store::RegisterUpdateResult r =
         FMain->UpdateRegister(store::RegisterKind::Erd, {"000002", "00000A", "000004"});
     EXPECT_EQ(r.found, 3);
@@ -338,21 +359,22 @@ TEST_F(MainRegistersTest, RegisterUpdateAddsToGridAndErdListKeepingTheSelection)
     EXPECT_EQ(gridColumn("ASGERD", 1), QStringList({"000001", "000002", "000004", "00000A"}));
     EXPECT_EQ(gridColumn("ASGERD", 0), QStringList({"1", "2", "3", "4"}));
     EXPECT_EQ(erdList(), QStringList({"000002", u("Петров"), u("ПРС 000004"), u("ПРС 00000A")}));
-    EXPECT_EQ(FMain->CBSelectERD->currentText(), u("Петров"));
+    EXPECT_EQ(test::widget<QComboBox>(FMain, "CBSelectERD")->currentText(), u("Петров"));
 }
 
 TEST_F(MainRegistersTest, TextColumnTakesTheGridWidthLess180) {
     state.FirstActivation = false;
-    FMain->PCView->setCurrentIndex(2);
+    test::widget<QTabWidget>(FMain, "PCView")->setCurrentIndex(2);
     FMain->resize(1000, 700);
     FMain->show();
     QApplication::processEvents();
     for (int width : {1000, 1300}) {
         FMain->resize(width, 700);
         QApplication::processEvents();
-        EXPECT_GT(FMain->ASGMarks->width(), 300);
-        EXPECT_EQ(FMain->ASGMarks->columnWidth(2), FMain->ASGMarks->width() - 180);
-        EXPECT_EQ(FMain->ASGMarks->columnWidth(1), 120);
+        EXPECT_GT(test::widget<QTableView>(FMain, "ASGMarks")->width(), 300);
+        EXPECT_EQ(test::widget<QTableView>(FMain, "ASGMarks")->columnWidth(2),
+                  test::widget<QTableView>(FMain, "ASGMarks")->width() - 180);
+        EXPECT_EQ(test::widget<QTableView>(FMain, "ASGMarks")->columnWidth(1), 120);
     }
 }
 
@@ -377,8 +399,8 @@ TEST(ErdListOrder, AlphabeticalInEveryLocale) {
         ASSERT_TRUE(FMain->OpenBase(true));
         auto list = [] {
             QStringList items;
-            for (int i = 0; i < FMain->CBSelectERD->count(); ++i)
-                items << FMain->CBSelectERD->itemText(i);
+            for (int i = 0; i < test::widget<QComboBox>(FMain, "CBSelectERD")->count(); ++i)
+                items << test::widget<QComboBox>(FMain, "CBSelectERD")->itemText(i);
             return items;
         };
         // Russian order: Cyrillic names first, then Latin ones.

@@ -1,4 +1,5 @@
 #include "StoreWindow.h"
+#include "support/WidgetLookup.h"
 #include "window/TFMain.h"
 
 #include <QComboBox>
@@ -30,18 +31,24 @@ TEST_F(MainStoreTest, FirstStartCreatesTheEmptyStoreSilently) {
 
     EXPECT_TRUE(state.MainStoreOpen);
     EXPECT_FALSE(state.OtherStoreOpen);
-    EXPECT_EQ(FMain->ASGMarks->columnWidth(0), 20);
-    EXPECT_EQ(FMain->ASGERD->columnWidth(0), 20);
-    for (QToolButton* b : {FMain->BDelMark, FMain->BPrnMark, FMain->BExptMark, FMain->BDelERD,
-                           FMain->BPrnERD, FMain->BExptERD})
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_EQ(test::widget<QTableView>(FMain, "ASGMarks")->columnWidth(0), 20);
+    EXPECT_EQ(test::widget<QTableView>(FMain, "ASGERD")->columnWidth(0), 20);
     for (QToolButton* b :
-         {FMain->BGetSelect, FMain->BDelEvents, FMain->BToArchive, FMain->BFromArchive})
+         {test::widget<QToolButton>(FMain, "BDelMark"),
+          test::widget<QToolButton>(FMain, "BPrnMark"),
+          test::widget<QToolButton>(FMain, "BExptMark"),
+          test::widget<QToolButton>(FMain, "BDelERD"), test::widget<QToolButton>(FMain, "BPrnERD"),
+          test::widget<QToolButton>(FMain, "BExptERD")})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    for (QToolButton* b : {test::widget<QToolButton>(FMain, "BGetSelect"),
+                           test::widget<QToolButton>(FMain, "BDelEvents"),
+                           test::widget<QToolButton>(FMain, "BToArchive"),
+                           test::widget<QToolButton>(FMain, "BFromArchive")})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
-    EXPECT_EQ(FMain->LLastDate->text(), "");
-    EXPECT_EQ(FMain->LFirstDate->text(), "");
-    EXPECT_TRUE(FMain->RBSelect3Days->isChecked());
-    EXPECT_EQ(FMain->DTP1->date(), QDate::currentDate());
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LLastDate")->text(), "");
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LFirstDate")->text(), "");
+    EXPECT_TRUE(test::widget<QRadioButton>(FMain, "RBSelect3Days")->isChecked());
+    EXPECT_EQ(test::widget<QDateEdit>(FMain, "DTP1")->date(), QDate::currentDate());
     EXPECT_EQ(gridColumn("ASGMarks", 1), QStringList({""}));
 }
 
@@ -143,7 +150,7 @@ TEST_F(MainStoreTest, BadStoresGetAClearMessageAndStayUntouched) {
         EXPECT_EQ(opened, c.open);
         EXPECT_EQ(state.MainStoreOpen, c.open && c.mainStore);
         EXPECT_EQ(bool(state.Db), c.open);
-        EXPECT_EQ(FMain->BGetSelect->isEnabled(), c.open);
+        EXPECT_EQ(test::widget<QToolButton>(FMain, "BGetSelect")->isEnabled(), c.open);
         const std::vector<Box> boxes = takeBoxes();
         ASSERT_EQ(boxes.size(), c.boxes.size());
         for (size_t i = 0; i < boxes.size(); ++i) {
@@ -188,8 +195,8 @@ TEST_F(MainStoreTest, DamagedRegisterEmptiesEverythingAndClosesTheStore) {
     EXPECT_FALSE(state.MainStoreOpen);
     EXPECT_EQ(gridColumn("ASGMarks", 1), QStringList({""}));
     EXPECT_TRUE(erdList().isEmpty());
-    EXPECT_EQ(FMain->LFirstDate->text(), u("[Ошибка запроса]"));
-    EXPECT_FALSE(FMain->BDelEvents->isEnabled());
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LFirstDate")->text(), u("[Ошибка запроса]"));
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BDelEvents")->isEnabled());
     EXPECT_EQ(fileBytes(mainPath()), damaged);
 }
 
@@ -206,12 +213,18 @@ TEST_F(MainStoreTest, RegistersFillTheGridsAndTheErdList) {
     EXPECT_EQ(gridColumn("ASGERD", 1), QStringList({"000001", "000002", "000003"}));
     // The holder, or the number when it is empty, in alphabetical order.
     EXPECT_EQ(erdList(), QStringList({"000001", u("Анна"), u("бригада 1")}));
-    EXPECT_EQ(FMain->CBSelectERD->currentIndex(), -1);
-    EXPECT_GT(FMain->ASGMarks->columnWidth(0), 20);
-    for (QToolButton* b : {FMain->BDelMark, FMain->BPrnMark, FMain->BExptMark, FMain->BDelERD,
-                           FMain->BPrnERD, FMain->BExptERD})
+    EXPECT_EQ(test::widget<QComboBox>(FMain, "CBSelectERD")->currentIndex(), -1);
+    EXPECT_GT(test::widget<QTableView>(FMain, "ASGMarks")->columnWidth(0), 20);
+    for (QToolButton* b :
+         {test::widget<QToolButton>(FMain, "BDelMark"),
+          test::widget<QToolButton>(FMain, "BPrnMark"),
+          test::widget<QToolButton>(FMain, "BExptMark"),
+          test::widget<QToolButton>(FMain, "BDelERD"), test::widget<QToolButton>(FMain, "BPrnERD"),
+          test::widget<QToolButton>(FMain, "BExptERD")})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
-    EXPECT_EQ(FMain->ASGMarks->model()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole),
+    EXPECT_EQ(test::widget<QTableView>(FMain, "ASGMarks")
+                  ->model()
+                  ->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole),
               QVariant(Qt::AlignCenter));
 }
 
@@ -237,10 +250,10 @@ TEST_F(MainStoreTest, LastEventDatePresetsThePeriod) {
         makeStore(mainPath(), {}, {}, c.events);
         state = ProgramState();
         start();
-        EXPECT_EQ(FMain->RBSelectPeriod->isChecked(), c.period);
-        EXPECT_EQ(FMain->DTP1->date(), c.start);
-        EXPECT_EQ(FMain->DTP1->isEnabled(), c.period);
-        EXPECT_TRUE(FMain->BGetSelect->isEnabled());
+        EXPECT_EQ(test::widget<QRadioButton>(FMain, "RBSelectPeriod")->isChecked(), c.period);
+        EXPECT_EQ(test::widget<QDateEdit>(FMain, "DTP1")->date(), c.start);
+        EXPECT_EQ(test::widget<QDateEdit>(FMain, "DTP1")->isEnabled(), c.period);
+        EXPECT_TRUE(test::widget<QToolButton>(FMain, "BGetSelect")->isEnabled());
         ws.reset();
     }
 }
@@ -248,13 +261,13 @@ TEST_F(MainStoreTest, LastEventDatePresetsThePeriod) {
 TEST_F(MainStoreTest, ClearGridEmptiesRegistersQueryAndList) {
     makeStore(mainPath(), {{"00000001", "a"}}, {{"000001", "b"}});
     start();
-    FMain->CBSelectERD->setCurrentIndex(0);
+    test::widget<QComboBox>(FMain, "CBSelectERD")->setCurrentIndex(0);
     FMain->ClearGrid();
     EXPECT_EQ(gridColumn("ASGMarks", 1), QStringList({""}));
     EXPECT_EQ(gridColumn("ASGERD", 2), QStringList({""}));
     EXPECT_TRUE(erdList().isEmpty());
-    EXPECT_EQ(FMain->CBSelectERD->currentText(), "");
-    EXPECT_FALSE(FMain->BPrnSelect->isEnabled());
+    EXPECT_EQ(test::widget<QComboBox>(FMain, "CBSelectERD")->currentText(), "");
+    EXPECT_FALSE(test::widget<QToolButton>(FMain, "BPrnSelect")->isEnabled());
 }
 
 TEST_F(MainStoreTest, ClosingCompactsTheStore) {
@@ -287,10 +300,10 @@ TEST_F(MainStoreTest, SettingsChooseTheStoreAtStartUp) {
     EXPECT_EQ(boxes[0].kind, Kind::Information);
     EXPECT_EQ(boxes[0].text, u("Удаленное хранилище успешно подключено."));
     EXPECT_EQ(boxes[0].caption, u("Кордан - хранилище данных"));
-    EXPECT_TRUE(FMain->RBSetPathDB->isChecked());
-    EXPECT_TRUE(FMain->BSetPathDB->isEnabled());
+    EXPECT_TRUE(test::widget<QRadioButton>(FMain, "RBSetPathDB")->isChecked());
+    EXPECT_TRUE(test::widget<QToolButton>(FMain, "BSetPathDB")->isEnabled());
     EXPECT_TRUE(state.OtherStoreOpen);
-    EXPECT_EQ(FMain->LPathDB->text(), other.path());
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPathDB")->text(), other.path());
 
     FMain->FormActivate(); // opens nothing more
     EXPECT_TRUE(state.OtherStoreOpen);
@@ -305,7 +318,7 @@ TEST_F(MainStoreTest, OtherStoreWithoutFolderOpensTheMainOne) {
     dir.write("kordan.ini", "[Storage]\r\nUsePath=1\r\nPath=\r\n");
     create();
     EXPECT_TRUE(takeBoxes().empty());
-    EXPECT_FALSE(FMain->RBSetPathDB->isChecked());
+    EXPECT_FALSE(test::widget<QRadioButton>(FMain, "RBSetPathDB")->isChecked());
     FMain->FormActivate();
     EXPECT_TRUE(state.MainStoreOpen);
     EXPECT_TRUE(QFileInfo::exists(mainPath()));

@@ -7,6 +7,7 @@
 #include "store/StoreOpen.h"
 #include "support/RecordingLog.h"
 #include "support/StoreFaults.h"
+#include "support/WidgetLookup.h"
 #include "window/TFMain.h"
 
 #include <QComboBox>
@@ -67,8 +68,8 @@ TEST_F(StoreRecoveryTest, AStoreLockedAtTheStartIsReadOnceItIsFree) {
     EXPECT_FALSE(FMain->TmrStore->isActive());
     EXPECT_EQ(gridColumn("ASGMarks", 1), QStringList({"0000000A"}));
     EXPECT_EQ(erdList(), QStringList({u("ПРС 1")}));
-    EXPECT_TRUE(FMain->BDelMark->isEnabled());
-    EXPECT_EQ(FMain->LLastDate->text(), "10.12.2026");
+    EXPECT_TRUE(test::widget<QToolButton>(FMain, "BDelMark")->isEnabled());
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LLastDate")->text(), "10.12.2026");
     EXPECT_EQ(FMain->UpdateRegister(store::RegisterKind::Erd, {"000001", "000002"}).added, 1);
     EXPECT_TRUE(FMain->StoreWritable(log, u("Загрузка данных с УСД")));
 }

@@ -1,5 +1,6 @@
 #include "StoreWindow.h"
 
+#include "support/WidgetLookup.h"
 #include "window/TFEdit.h"
 #include "window/TFMain.h"
 
@@ -66,8 +67,8 @@ StoreWindowTest::answerEdit(std::optional<QString> text) {
 
 QStringList StoreWindowTest::erdList() const {
     QStringList items;
-    for (int i = 0; i < FMain->CBSelectERD->count(); ++i)
-        items << FMain->CBSelectERD->itemText(i);
+    for (int i = 0; i < test::widget<QComboBox>(FMain, "CBSelectERD")->count(); ++i)
+        items << test::widget<QComboBox>(FMain, "CBSelectERD")->itemText(i);
     return items;
 }
 

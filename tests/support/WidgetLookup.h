@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace kordan::test {
+
+// The widget of type T named `name` in root's window, found by its objectName rather than
+// through a member of the window; the windows root owns (the wait window, dialogs) are not
+// searched. Never null: a missing widget, one of another type or two of that name end the
+// test with a message that says which.
+template <class T> T* widget(const QWidget* root, const char* name) {
+    const std::string where = std::string(" named \"") + name + "\" in " +
+                              (root ? root->objectName().toStdString() : "no window");
+    if (!root)
+        throw std::logic_error("looking for a widget" + where);
+    std::vector<T*> found;
+    std::vector<std::string> others;
+    for (QWidget* w : root->findChildren<QWidget*>(QString::fromLatin1(name))) {
+        if (w->window() != root->window())
+            continue;
+        if (T* t = dynamic_cast<T*>(w))
+            found.push_back(t);
+        else
+            others.push_back(w->metaObject()->className());
+    }
+    if (found.size() == 1)
+        return found.front();
+    if (found.size() > 1)
+        throw std::logic_error(std::to_string(found.size()) + " widgets" + where);
+    if (!others.empty())
+        throw std::logic_error("the widget" + where + " is a " + others.front() + ", not the " +
+                               typeid(T).name() + " the test expects");
+    throw std::logic_error("no widget" + where);
+}
+
+template <class T, class Root> T* widget(const std::unique_ptr<Root>& root, const char* name) {
+    return widget<T>(root.get(), name);
+}
+
+} // namespace kordan::test
