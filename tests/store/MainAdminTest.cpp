@@ -96,11 +96,8 @@ TEST_F(MainAdminTest, OtherStoreIsViewedReadOnlyAndNeverWritten) {
     EXPECT_EQ(gridColumn("ASGMarks", 2), QStringList({u("Даль")}));
     EXPECT_EQ(test::widget<QLabel>(FMain, "LLastDate")->text(), "05.05.2011");
     EXPECT_TRUE(test::widget<QToolButton>(FMain, "BGetSelect")->isEnabled());
-    for (QToolButton* b : {test::widget<QToolButton>(FMain, "BDelEvents"),
-                           test::widget<QToolButton>(FMain, "BToArchive"),
-                           test::widget<QToolButton>(FMain, "BFromArchive"),
-                           test::widget<QToolButton>(FMain, "BDelMark"),
-                           test::widget<QToolButton>(FMain, "BDelERD")})
+    for (QToolButton* b : test::widgets<QToolButton>(
+             FMain, {"BDelEvents", "BToArchive", "BFromArchive", "BDelMark", "BDelERD"}))
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     test::widget<QRadioButton>(FMain, "RBDelEventsDate")->setChecked(true);
     EXPECT_FALSE(

@@ -192,9 +192,7 @@ TEST_F(MainRegistersTest, DeletingAskSelectedOrAllAndNoKeepsEverything) {
     }
     RawDb raw(mainPath());
     EXPECT_TRUE(raw.rows("SELECT * FROM marks").empty());
-    for (QToolButton* b : {test::widget<QToolButton>(FMain, "BDelMark"),
-                           test::widget<QToolButton>(FMain, "BPrnMark"),
-                           test::widget<QToolButton>(FMain, "BExptMark")})
+    for (QToolButton* b : test::widgets<QToolButton>(FMain, {"BDelMark", "BPrnMark", "BExptMark"}))
         EXPECT_FALSE(b->isEnabled());
     EXPECT_EQ(test::widget<QTableView>(FMain, "ASGMarks")->columnWidth(0), 20);
 }
@@ -298,9 +296,7 @@ TEST_F(MainRegistersTest, FirstMarkEnablesTheButtons) {
     state.DeviceRom = 0x0000000000000201ull;
     FMain->BAddMarkClick();
     EXPECT_EQ(gridColumn("ASGMarks", 1), QStringList({"00000002"}));
-    for (QToolButton* b : {test::widget<QToolButton>(FMain, "BDelMark"),
-                           test::widget<QToolButton>(FMain, "BPrnMark"),
-                           test::widget<QToolButton>(FMain, "BExptMark")})
+    for (QToolButton* b : test::widgets<QToolButton>(FMain, {"BDelMark", "BPrnMark", "BExptMark"}))
         EXPECT_TRUE(b->isEnabled());
 }
 

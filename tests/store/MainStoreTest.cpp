@@ -33,17 +33,11 @@ TEST_F(MainStoreTest, FirstStartCreatesTheEmptyStoreSilently) {
     EXPECT_FALSE(state.OtherStoreOpen);
     EXPECT_EQ(test::widget<QTableView>(FMain, "ASGMarks")->columnWidth(0), 20);
     EXPECT_EQ(test::widget<QTableView>(FMain, "ASGERD")->columnWidth(0), 20);
-    for (QToolButton* b :
-         {test::widget<QToolButton>(FMain, "BDelMark"),
-          test::widget<QToolButton>(FMain, "BPrnMark"),
-          test::widget<QToolButton>(FMain, "BExptMark"),
-          test::widget<QToolButton>(FMain, "BDelERD"), test::widget<QToolButton>(FMain, "BPrnERD"),
-          test::widget<QToolButton>(FMain, "BExptERD")})
+    for (QToolButton* b : test::widgets<QToolButton>(
+             FMain, {"BDelMark", "BPrnMark", "BExptMark", "BDelERD", "BPrnERD", "BExptERD"}))
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    for (QToolButton* b : {test::widget<QToolButton>(FMain, "BGetSelect"),
-                           test::widget<QToolButton>(FMain, "BDelEvents"),
-                           test::widget<QToolButton>(FMain, "BToArchive"),
-                           test::widget<QToolButton>(FMain, "BFromArchive")})
+    for (QToolButton* b : test::widgets<QToolButton>(
+             FMain, {"BGetSelect", "BDelEvents", "BToArchive", "BFromArchive"}))
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_EQ(test::widget<QLabel>(FMain, "LLastDate")->text(), "");
     EXPECT_EQ(test::widget<QLabel>(FMain, "LFirstDate")->text(), "");
@@ -215,12 +209,8 @@ TEST_F(MainStoreTest, RegistersFillTheGridsAndTheErdList) {
     EXPECT_EQ(erdList(), QStringList({"000001", u("Анна"), u("бригада 1")}));
     EXPECT_EQ(test::widget<QComboBox>(FMain, "CBSelectERD")->currentIndex(), -1);
     EXPECT_GT(test::widget<QTableView>(FMain, "ASGMarks")->columnWidth(0), 20);
-    for (QToolButton* b :
-         {test::widget<QToolButton>(FMain, "BDelMark"),
-          test::widget<QToolButton>(FMain, "BPrnMark"),
-          test::widget<QToolButton>(FMain, "BExptMark"),
-          test::widget<QToolButton>(FMain, "BDelERD"), test::widget<QToolButton>(FMain, "BPrnERD"),
-          test::widget<QToolButton>(FMain, "BExptERD")})
+    for (QToolButton* b : test::widgets<QToolButton>(
+             FMain, {"BDelMark", "BPrnMark", "BExptMark", "BDelERD", "BPrnERD", "BExptERD"}))
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_EQ(test::widget<QTableView>(FMain, "ASGMarks")
                   ->model()

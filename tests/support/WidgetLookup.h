@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -37,6 +38,15 @@ template <class T> T* widget(const QWidget* root, const char* name) {
         throw std::logic_error("the widget" + where + " is a " + others.front() + ", not the " +
                                typeid(T).name() + " the test expects");
     throw std::logic_error("no widget" + where);
+}
+
+// The widgets of those names, in that order.
+template <class T>
+std::vector<T*> widgets(const QWidget* root, std::initializer_list<const char*> names) {
+    std::vector<T*> found;
+    for (const char* name : names)
+        found.push_back(widget<T>(root, name));
+    return found;
 }
 
 template <class T, class Root> T* widget(const std::unique_ptr<Root>& root, const char* name) {
