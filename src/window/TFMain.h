@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ProgramState.h"
+#include "window/Outside.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -63,9 +64,8 @@ struct RegisterUpdateResult;
 class TFMain : public QMainWindow {
     Q_OBJECT
 public:
-    // programDir stands in for the folder of the program file (tests give a scratch folder).
-    TFMain(ProgramState& state, Prompt& prompt, const QString& programDir = {},
-           QWidget* parent = nullptr);
+    // outside: the clock, dialogs, programs and folders the window works with.
+    TFMain(ProgramState& state, Prompt& prompt, window::Outside outside, QWidget* parent = nullptr);
     ~TFMain() override;
 
     // Lifecycle
@@ -77,9 +77,6 @@ public:
     // Bottom panel
     void BInfoClick();
     void BHelpClick();
-    // The desktop's opener that shows the guide's start page in the browser (no shell);
-    // tests give another program.
-    QString GuideOpener = QStringLiteral("xdg-open");
 
     // Clock faces
     void DrawClock(PaintBox* Box, const QDateTime& Time);
@@ -108,12 +105,6 @@ public:
     void BPortClick();
     // Applies what the port dialog holds after the user confirmed it.
     void ApplyPortChoice();
-    // Port detection looks for serial ports in SystemRoot's sys/ and dev/ ("/" on a real
-    // system; tests and trials give a folder laid out like it).
-    QString SystemRoot = QStringLiteral("/");
-    // Told the port map that detection named the ports by, so that the adapter library
-    // opens the same ports.
-    std::function<void(const link::PortMap&)> UsePortMap;
 
     // ---- Device memory access (src/devices/MainDevices.cpp) ----
     // The device addressed is the one whose ROM bytes DeviceBuffer holds, on SessionHandle.
@@ -130,11 +121,6 @@ public:
     void BClear1996Click();
     // Clears the service area of the DSD on the reader; the wait window advances per page.
     bool ClearDS1996();
-
-    // The PC clock; tests give a fixed moment.
-    std::function<QDateTime()> Now = [] {
-        return QDateTime::currentDateTime();
-    };
 
     // ---- SynchroClock operations (src/window/devices/MainClock.cpp) ----
     void BStartClockClick();
@@ -256,16 +242,9 @@ public:
     void BToArchiveClick();
     void BFromArchiveClick();
     QFileDialog* OpnDlg = nullptr;
-    // Shows a file dialog and returns the chosen file, empty when it was cancelled; tests
-    // answer in its place.
-    std::function<QString(QFileDialog*)> ExecFileDialog;
-    // The present moment for the query's last three days and the archive names; tests fix it.
-    std::function<QDateTime()> StoreClock;
     // At start-up, before the store opens: the files that a crash left half made (archives of
     // an unload, DSD images) are named or removed.
     void TidyLeftovers();
-    // Removes a loaded archive file; true when it is gone. Unset: QFile::remove.
-    std::function<bool(const QString&)> RemoveArchive;
 
     // Administration (RBSetPathDBClick above)
     void RBDefPathDBClick();
@@ -363,8 +342,6 @@ public:
     // The printer dialog, made at the first print; SvDlg the save dialog.
     QPrintDialog* PrnDlg = nullptr;
     QFileDialog* SvDlg = nullptr;
-    // Shows the printer dialog; true when the user confirmed it. Tests answer in its place.
-    std::function<bool(QPrintDialog*)> ExecPrintDialog;
     // The print title of the query ASGEvents shows, made from the query's own parameters.
     QString EventsPrintTitle;
 
@@ -385,7 +362,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    QString programDir_;
+    const window::Outside outside_;
     // The central store (src/window/central): made at start; it sends only when kordan.ini
     // names a server. Follows the main store as it opens and closes; woken after each
     // operation that adds to it.

@@ -37,9 +37,7 @@ protected:
                   });
         start();
         takeBoxes();
-        FMain->StoreClock = [] {
-            return QDateTime(QDate(2013, 3, 1), QTime(12, 0));
-        };
+        world.now = QDateTime(QDate(2013, 3, 1), QTime(12, 0));
         grid = qobject_cast<store::EventGrid*>(FMain->ASGEvents);
         ASSERT_TRUE(grid);
     }

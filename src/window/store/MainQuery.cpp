@@ -25,7 +25,7 @@ void TFMain::BGetSelectClick() {
 
     store::EventQuery query;
     std::tie(query.first, query.last) = store::queryDays(
-        RBSelect3Days->isChecked(), StoreClock().date(), DTP1->date(), DTP2->date());
+        RBSelect3Days->isChecked(), outside_.now().date(), DTP1->date(), DTP2->date());
     if (RBSelectERDOne->isChecked())
         query.erd = store::erdNumberFor(*ErdRegister, CBSelectERD->currentText());
     query.order =

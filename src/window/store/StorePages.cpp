@@ -217,9 +217,6 @@ void TFMain::buildEventsPage() {
     connect(DTP1, &QDateEdit::dateChanged, this, &TFMain::DTP1Change);
     connect(DTP2, &QDateEdit::dateChanged, this, &TFMain::DTP2Change);
     connect(BGetSelect, &QToolButton::clicked, this, &TFMain::BGetSelectClick);
-    StoreClock = [] {
-        return QDateTime::currentDateTime();
-    };
 }
 
 void TFMain::buildAdminPage() {
@@ -330,9 +327,6 @@ void TFMain::buildAdminPage() {
     OpnDlg->setNameFilter(ui::text(store::texts::OpenArchiveFilter));
     OpnDlg->setDefaultSuffix("dbs");
     OpnDlg->setOptions(QFileDialog::DontUseNativeDialog);
-    ExecFileDialog = [](QFileDialog* d) {
-        return d->exec() == QDialog::Accepted ? d->selectedFiles().value(0) : QString();
-    };
 
     auto* grid = new QGridLayout(p);
     grid->setContentsMargins(8, 8, 8, 8);
