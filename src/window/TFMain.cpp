@@ -105,6 +105,13 @@ TFMain::TFMain(ProgramState& state, Prompt& prompt_, window::Outside outside, QW
     FormCreate();
 }
 
+QWidget* TFMain::addPage(const char* name, const QString& caption) {
+    auto* page = new QWidget;
+    ui::name(page, name, caption);
+    PCView->addTab(page, caption);
+    return page;
+}
+
 TFMain::~TFMain() {
     RunningOperation::setEndedHook({});
 }

@@ -6,7 +6,7 @@
 #include "window/TFAbout.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
-#include "window/devices/PaintBox.h"
+#include "window/clock/PaintBox.h"
 #include "window/link/TFPort.h"
 
 #include <QAccessible>

@@ -9,7 +9,7 @@
 #include "window/Widgets.h"
 #include "window/Windows.h"
 #include "window/central/CentralLink.h"
-#include "window/store/EventGrid.h"
+#include "window/events/EventGrid.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -35,7 +35,7 @@ void TFMain::BGetSelectClick() {
         RBSelectERDOne->isChecked() ? std::optional(CBSelectERD->currentText()) : std::nullopt,
         query.first, query.last);
 
-    auto* grid = qobject_cast<store::EventGrid*>(ASGEvents);
+    auto* grid = qobject_cast<window::EventGrid*>(ASGEvents);
     ASGEvents->hide();
     if (FWait)
         FWait->start(ui::text(store::texts::QueryWaitCaption),
