@@ -28,6 +28,7 @@ TEST(WidgetLookup, FindsTheOneWidgetOfTheWindowOrSaysWhy) {
     named(new QLabel(owned), "LIteration");
 
     EXPECT_EQ(widget<QToolButton>(&window, "BRead1996"), button);
+    EXPECT_EQ(dialog<QDialog>(&window, "FWait"), owned);
     EXPECT_EQ(widget<QAbstractButton>(&window, "BRead1996"), button);
 
     const struct {
@@ -39,7 +40,7 @@ TEST(WidgetLookup, FindsTheOneWidgetOfTheWindowOrSaysWhy) {
         {"another type", [&] { widget<QToolButton>(&window, "LDevice"); }, "is a QLabel"},
         {"two of the name", [&] { widget<QLabel>(&window, "Label2"); }, "2 widgets named"},
         {"in a window it owns", [&] { widget<QLabel>(&window, "LIteration"); }, "no widget"},
-        {"no window", [&] { widget<QLabel>(nullptr, "LDevice"); }, "no window"},
+        {"a dialog in the window", [&] { dialog<QWidget>(&window, "TSDSD"); }, "no dialog"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,14 +38,15 @@ protected:
     // Confirms the folder dialog with folder, or cancels it when folder is empty.
     void answerFolder(const QString& folder) {
         QTimer::singleShot(0, [folder] {
-            if (!FMain->FldrDlg->isVisible())
+            if (!test::dialog<QFileDialog>(FMain, "FldrDlg")->isVisible())
                 return;
             if (folder.isEmpty()) {
-                FMain->FldrDlg->reject();
+                test::dialog<QFileDialog>(FMain, "FldrDlg")->reject();
                 return;
             }
-            FMain->FldrDlg->setDirectory(folder);
-            static_cast<QDialog*>(FMain->FldrDlg)->accept(); // as "Choose" does
+            test::dialog<QFileDialog>(FMain, "FldrDlg")->setDirectory(folder);
+            static_cast<QDialog*>(test::dialog<QFileDialog>(FMain, "FldrDlg"))
+                ->accept(); // as "Choose" does
         });
     }
 
@@ -150,8 +151,8 @@ TEST_F(MainAdminTest, OtherStoreIsViewedReadOnlyAndNeverWritten) {
 TEST_F(MainAdminTest, FolderDialogChoosesTheOtherStore) {
     auto opened = std::make_shared<bool>(false);
     QTimer::singleShot(0, [opened] {
-        *opened = FMain->FldrDlg->isVisible();
-        FMain->FldrDlg->reject();
+        *opened = test::dialog<QFileDialog>(FMain, "FldrDlg")->isVisible();
+        test::dialog<QFileDialog>(FMain, "FldrDlg")->reject();
     });
     test::widget<QRadioButton>(FMain, "RBSetPathDB")
         ->setChecked(true); // no folder known: the dialog opens at once

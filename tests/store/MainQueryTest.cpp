@@ -4,7 +4,7 @@
 #include "support/WidgetLookup.h"
 #include "window/TFMain.h"
 #include "window/TFWait.h"
-#include "window/store/EventGrid.h"
+#include "window/events/EventGrid.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -38,10 +38,8 @@ protected:
                   });
         start();
         takeBoxes();
-        FMain->StoreClock = [] {
-            return QDateTime(QDate(2013, 3, 1), QTime(12, 0));
-        };
-        grid = qobject_cast<store::EventGrid*>(test::widget<QTableWidget>(FMain, "ASGEvents"));
+        world.now = QDateTime(QDate(2013, 3, 1), QTime(12, 0));
+        grid = qobject_cast<window::EventGrid*>(test::widget<QTableWidget>(FMain, "ASGEvents"));
         ASSERT_TRUE(grid);
     }
 
@@ -67,7 +65,7 @@ protected:
         return out;
     }
 
-    store::EventGrid* grid = nullptr;
+    window::EventGrid* grid = nullptr;
 };
 
 TEST_F(MainQueryTest, LastThreeDaysOfAllErdsAsADayByHourGrid) {

@@ -3,10 +3,10 @@
 #include "store/RegisterUpdate.h"
 #include "support/QtPrinters.h"
 #include "support/WidgetLookup.h"
+#include "window/RegisterGrid.h"
 #include "window/TFEdit.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
-#include "window/store/RegisterGrid.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -312,7 +312,7 @@ TEST_F(MainRegistersTest, GoToMarkSelectsItsRow) {
 }
 
 TEST_F(MainRegistersTest, SearchBarFindsForwardAndBack) {
-    store::SearchBar& bar = *test::widget<store::SearchBar>(FMain, "ASGMarksSearch");
+    window::SearchBar& bar = *test::widget<window::SearchBar>(FMain, "ASGMarksSearch");
     bar.Text->setText(u("СКЛАД"));
     bar.Next->click();
     EXPECT_EQ(test::widget<QTableView>(FMain, "ASGMarks")->selectionModel()->currentIndex().row(),
