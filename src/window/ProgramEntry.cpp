@@ -175,7 +175,8 @@ int runProgram(int argc, char** argv) {
         link::SerialAdapter adapter(link::PortMap::fromFile(state.ExeDir + SettingsFileName),
                                     options);
         link::TracingLibrary traced(adapter, trace);
-        FMain->Lib = options.trace ? static_cast<link::OneWireLibrary*>(&traced) : &adapter;
+        FMain->reader().setLibrary(options.trace ? static_cast<link::OneWireLibrary*>(&traced)
+                                                 : &adapter);
         FMain->UsePortMap = [&adapter](const link::PortMap& map) {
             adapter.setPortMap(map);
         };
