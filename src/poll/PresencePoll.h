@@ -38,7 +38,7 @@ public:
 // What a tick shows. Every field left empty keeps what the window shows.
 struct PollView {
     // What the tick's link steps showed; the fields below are shown after it.
-    link::LinkStatus link;
+    link::LinkStatus linkStatus;
     bool clearClockLog = false, clearDsdLog = false;
     bool resizeForm = false; // the clock panel was shown: lay it out again
     std::optional<bool> panelClock, panelDsd;

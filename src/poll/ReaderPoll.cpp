@@ -57,7 +57,7 @@ PollView tick(link::Reader& reader, const store::Register* marks,
     ReaderSteps steps(reader, marks, now, shown);
     ProgramState& s = reader.state();
     PollView v = pollTick(s, s.MainStoreOpen, steps, held);
-    v.link = shown;
+    v.linkStatus = shown;
     return v;
 }
 

@@ -49,7 +49,7 @@ TEST_F(OnTheReader, ATickBringsTheLinkUpAndShowsTheDeviceWithTheGivenClock) {
     EXPECT_EQ(v.pcText, clockDisplay(moment));
     EXPECT_EQ(v.drawPc, moment);
     // Every step succeeded: the link status says nothing.
-    EXPECT_FALSE(v.link.text || v.link.red || v.link.dropDevice);
+    EXPECT_FALSE(v.linkStatus.text || v.linkStatus.red || v.linkStatus.dropDevice);
 }
 
 TEST_F(OnTheReader, WhatTheLinkStepsShowedComesBackWithTheView) {
@@ -57,26 +57,26 @@ TEST_F(OnTheReader, WhatTheLinkStepsShowedComesBackWithTheView) {
     bus.setPortAvailable(1, false);
     PollView v = tick();
     EXPECT_FALSE(state.SessionOpen);
-    EXPECT_EQ(v.link.text, link::portUnavailableText());
-    EXPECT_EQ(v.link.red, true);
-    EXPECT_TRUE(v.link.dropDevice);
+    EXPECT_EQ(v.linkStatus.text, link::portUnavailableText());
+    EXPECT_EQ(v.linkStatus.red, true);
+    EXPECT_TRUE(v.linkStatus.dropDevice);
 
     // A failed search is the library's error text in red; the reader shows nothing.
     bus.setPortAvailable(1, true);
     bus.force(sim::LibraryCall::First, -1);
     v = tick();
     EXPECT_TRUE(state.SessionOpen && state.AdapterReady);
-    EXPECT_EQ(v.link.text,
+    EXPECT_EQ(v.linkStatus.text,
               link::errorStatusText(link::errorFilePath(state.ExeDir, state.ProgramDir),
                                     link::NetworkErrors, -1));
-    EXPECT_EQ(v.link.red, true);
+    EXPECT_EQ(v.linkStatus.red, true);
     EXPECT_EQ(v.device, QString());
     EXPECT_EQ(state.DeviceKind, DeviceNone);
 
     // The next tick starts afresh: its own steps succeeded and say nothing.
     v = tick();
     EXPECT_EQ(state.DeviceKind, DeviceDsd);
-    EXPECT_FALSE(v.link.text || v.link.red);
+    EXPECT_FALSE(v.linkStatus.text || v.linkStatus.red);
     EXPECT_TRUE(v.dsdClear.has_value());
 }
 
@@ -84,7 +84,7 @@ TEST_F(OnTheReader, WithoutALibraryTheTickSaysThePortIsUnavailable) {
     reader.setLibrary(nullptr);
     const PollView v = tick();
     EXPECT_FALSE(state.SessionOpen || state.AdapterReady || state.DevicePresent);
-    EXPECT_EQ(v.link.text, link::portUnavailableText());
+    EXPECT_EQ(v.linkStatus.text, link::portUnavailableText());
     EXPECT_FALSE(v.device);
 }
 

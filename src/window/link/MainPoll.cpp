@@ -45,7 +45,7 @@ void showMemoryFill(QProgressBar* bar, int n) {
 void TFMain::TmrTimer() {
     const poll::PollView v =
         poll::tick(reader_, MarksRegister, Now, {LogClock->reportsFault(), LogDSD->reportsFault()});
-    showLinkStatus(v.link);
+    showLinkStatus(v.linkStatus);
 
     if (v.clearClockLog)
         LogClock->clear();
