@@ -9,10 +9,11 @@
 #include "sim/VirtualLine.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/TestWorld.h"
 #include "window/RichTextLog.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
-#include "window/devices/PaintBox.h"
+#include "window/clock/PaintBox.h"
 #include "window/link/TFPort.h"
 
 #include <QCheckBox>
@@ -39,7 +40,7 @@ struct Reader : ::testing::Test {
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         dir.write("kordan.ini", "[Port]\nIndex=0\nHandle=1\n");
-        windows = std::make_unique<WindowSet>(state, prompt, dir.path());
+        windows = std::make_unique<WindowSet>(state, prompt, world.outside(dir.path()));
         FMain->reader().setLibrary(&bus);
         state.MainStoreOpen = true;
     }
@@ -48,6 +49,7 @@ struct Reader : ::testing::Test {
     test::TempDir dir;
     ProgramState state;
     test::RecordingPrompt prompt;
+    test::TestWorld world; // the window's hooks call into it
     std::unique_ptr<WindowSet> windows;
     sim::ManualClock clock{1'000'000};
     sim::VirtualLine line;
@@ -113,9 +115,7 @@ TEST_F(Reader, ClockTimesAndTouchCounter) {
     regs[0x12] = 100; // touches: 100 of 128 is past 60 % and 80 %
     regs[0x16] = 0xAA;
     d.setRegisters(regs);
-    FMain->Now = [] {
-        return QDateTime(QDate(2026, 12, 12), QTime(15, 0));
-    };
+    world.now = QDateTime(QDate(2026, 12, 12), QTime(15, 0));
     FMain->TmrTimer();
     EXPECT_EQ(FMain->LDTClock->text(), QString::fromUtf8("02 января 2010 00:01:01"));
     // The PC side shows the window's clock.

@@ -5,6 +5,7 @@
 #include "app/ProgramState.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/TestWorld.h"
 #include "window/Windows.h"
 
 #include <QStringList>
@@ -47,6 +48,7 @@ protected:
     TempDir dir;
     ProgramState state;
     RecordingPrompt prompt;
+    TestWorld world;
     std::unique_ptr<WindowSet> ws;
 };
 

@@ -71,7 +71,7 @@ void TFMain::BRead1996Click() {
             *S.Db,          *ErdRegister,
             *MarksRegister, *LogDSD,
             waitWindow(),   S.ClockEpoch,
-            Now(),          QDir(S.ExeDir).filePath(QStringLiteral("dsd-images"))};
+            outside_.now(), QDir(S.ExeDir).filePath(QStringLiteral("dsd-images"))};
         r = dsd::downloadEvents(c, {CBAutoFindERDDSD->isChecked(), CBAutoFindMarks->isChecked(),
                                     CBAutoClear1996->isChecked()});
         S.DbResult = r.dbResult;

@@ -2,7 +2,7 @@
 #include "poll/ReaderPoll.h"
 #include "window/RichTextLog.h"
 #include "window/TFMain.h"
-#include "window/devices/PaintBox.h"
+#include "window/clock/PaintBox.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -43,8 +43,8 @@ void showMemoryFill(QProgressBar* bar, int n) {
 } // namespace
 
 void TFMain::TmrTimer() {
-    const poll::PollView v =
-        poll::tick(reader_, MarksRegister, Now, {LogClock->reportsFault(), LogDSD->reportsFault()});
+    const poll::PollView v = poll::tick(reader_, MarksRegister, outside_.now,
+                                        {LogClock->reportsFault(), LogDSD->reportsFault()});
     showLinkStatus(v.linkStatus);
 
     if (v.clearClockLog)

@@ -98,7 +98,7 @@ void TFMain::BToArchiveClick() {
         return;
     std::optional<WaitCursor> wait(std::in_place);
     const store::ArchiveResult r =
-        store::unloadEvents(*S.Db, S.ExeDir, DTP5->date(), DTP6->date(), StoreClock());
+        store::unloadEvents(*S.Db, S.ExeDir, DTP5->date(), DTP6->date(), outside_.now());
     wait.reset();
     S.DbResult = r.code;
     if (!r.ok()) {
@@ -117,12 +117,12 @@ void TFMain::BFromArchiveClick() {
     // The name of the last file chosen is not offered again (selectFile ignores "").
     if (auto* name = OpnDlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         name->clear();
-    const QString path = ExecFileDialog(OpnDlg);
+    const QString path = outside_.execFileDialog(OpnDlg);
     if (path.isEmpty())
         return;
     std::optional<WaitCursor> wait(std::in_place);
     const store::ArchiveResult r =
-        store::loadEvents(*S.Db, path, store::mainStorePath(S.ExeDir), RemoveArchive);
+        store::loadEvents(*S.Db, path, store::mainStorePath(S.ExeDir), outside_.removeArchive);
     wait.reset();
     S.DbResult = r.code;
     namespace t = store::texts;

@@ -78,7 +78,7 @@ void TFMain::BStartClockClick() {
     rq.storeOpen = S.MainStoreOpen;
     rq.epoch = S.ClockEpoch;
     const devices::ClockSyncResult r = devices::synchroniseClock(
-        deviceOf(*this), rq, [this] { return Now(); }, erdUpdate(*this), *LogClock, *FWait);
+        deviceOf(*this), rq, outside_.now, erdUpdate(*this), *LogClock, *FWait);
     S.DeviceBuffer[buf::TouchLow] = uint8_t(r.touchCount);
     S.DeviceBuffer[buf::TouchHigh] = uint8_t(r.touchCount >> 8);
     centralWake();
