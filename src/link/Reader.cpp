@@ -11,10 +11,7 @@ public:
     bool doSession() override { return shown_.add(reader_.startSession()); }
     bool doSetup() override { return shown_.add(reader_.setup()); }
     bool doReset() override { return shown_.add(reader_.reset()); }
-    void endSession() override {
-        if (reader_.library())
-            reader_.library()->endSession(reader_.state().SessionHandle);
-    }
+    void endSession() override { reader_.endSession(); }
 
 private:
     Reader& reader_;
@@ -45,9 +42,22 @@ LinkStep Reader::errorStep(int group, int16_t number) const {
     return link::errorStep(state_, group, number);
 }
 
-void Reader::closeSession() {
-    if (state_.SessionOpen && lib_)
+int16_t Reader::firstDevice(SearchState& search) {
+    return lib_ ? lib_->first(state_.SessionHandle, search) : 0;
+}
+
+int16_t Reader::readRom(SearchState& search, std::array<int16_t, 8>& rom) {
+    return lib_ ? lib_->readRom(state_.SessionHandle, search, rom) : 0;
+}
+
+void Reader::endSession() {
+    if (lib_)
         lib_->endSession(state_.SessionHandle);
+}
+
+void Reader::closeSession() {
+    if (state_.SessionOpen)
+        endSession();
     state_.SessionOpen = state_.AdapterReady = state_.DevicePresent = false;
     state_.DeviceKind = DeviceNone;
 }

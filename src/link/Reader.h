@@ -32,6 +32,12 @@ public:
     LinkStep reset();
     // A failure the library reported by its error number, in red on the status line.
     LinkStep errorStep(int group, int16_t number) const;
+    // The first device search and the ROM read of the device found, on the open session
+    // (without a library: no device, and the ROM read fails).
+    int16_t firstDevice(SearchState& search);
+    int16_t readRom(SearchState& search, std::array<int16_t, 8>& rom);
+    // Ends the session of SessionHandle (a rated port's).
+    void endSession();
     // Ends the open session and forgets the adapter and the device: the port is changing.
     void closeSession();
 

@@ -19,13 +19,9 @@ public:
     void showErrorStatus(int group, int16_t number) override {
         shown_.add(reader_.errorStep(group, number));
     }
-    int16_t firstDevice(link::SearchState& state) override {
-        auto* lib = reader_.library();
-        return lib ? lib->first(reader_.state().SessionHandle, state) : 0;
-    }
-    int16_t readRom(link::SearchState& state, std::array<int16_t, 8>& rom) override {
-        auto* lib = reader_.library();
-        return lib ? lib->readRom(reader_.state().SessionHandle, state, rom) : 0;
+    int16_t firstDevice(link::SearchState& search) override { return reader_.firstDevice(search); }
+    int16_t readRom(link::SearchState& search, std::array<int16_t, 8>& rom) override {
+        return reader_.readRom(search, rom);
     }
     bool readTimeKeepingReg(std::array<uint8_t, 42>& frame) override {
         const auto d = reader_.device();
