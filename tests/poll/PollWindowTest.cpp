@@ -9,6 +9,7 @@
 #include "sim/VirtualLine.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/TestWorld.h"
 #include "support/WidgetLookup.h"
 #include "window/RichTextLog.h"
 #include "window/TFMain.h"
@@ -41,8 +42,8 @@ struct Reader : ::testing::Test {
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         dir.write("kordan.ini", "[Port]\nIndex=0\nHandle=1\n");
-        windows = std::make_unique<WindowSet>(state, prompt, dir.path());
-        FMain->Lib = &bus;
+        windows = std::make_unique<WindowSet>(state, prompt, world.outside(dir.path()));
+        FMain->reader().setLibrary(&bus);
         state.MainStoreOpen = true;
     }
     void TearDown() override { windows.reset(); }
@@ -50,6 +51,7 @@ struct Reader : ::testing::Test {
     test::TempDir dir;
     ProgramState state;
     test::RecordingPrompt prompt;
+    test::TestWorld world; // the window's hooks call into it
     std::unique_ptr<WindowSet> windows;
     sim::ManualClock clock{1'000'000};
     sim::VirtualLine line;
@@ -117,10 +119,13 @@ TEST_F(Reader, ClockTimesAndTouchCounter) {
     regs[0x12] = 100; // touches: 100 of 128 is past 60 % and 80 %
     regs[0x16] = 0xAA;
     d.setRegisters(regs);
+    world.now = QDateTime(QDate(2026, 12, 12), QTime(15, 0));
     FMain->TmrTimer();
     EXPECT_EQ(test::widget<QLabel>(FMain, "LDTClock")->text(),
               QString::fromUtf8("02 января 2010 00:01:01"));
-    EXPECT_FALSE(test::widget<QLabel>(FMain, "LDTPC")->text().isEmpty());
+    // The PC side shows the window's clock.
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LDTPC")->text(),
+              QString::fromUtf8("12 декабря 2026 15:00:00"));
     EXPECT_EQ(test::widget<QLabel>(FMain, "LTouchCount")->text(), "100");
     EXPECT_EQ(test::widget<QProgressBar>(FMain, "PrgrssMemClock")->value(), 100);
     EXPECT_TRUE(test::widget<QToolButton>(FMain, "BFindERD")->isEnabled());
@@ -129,6 +134,32 @@ TEST_F(Reader, ClockTimesAndTouchCounter) {
     // The faces were drawn by the tick: both boxes hold a picture.
     EXPECT_FALSE(test::widget<PaintBox>(FMain, "PntBx1")->picture().isNull());
     EXPECT_FALSE(test::widget<PaintBox>(FMain, "PntBx2")->picture().isNull());
+}
+
+TEST_F(Reader, WhatTheTicksLinkStepsSaidIsShownAndADeviceShownAfterIt) {
+    const auto red = [] {
+        return test::widget<QLabel>(FMain, "LPortStatus")->palette().color(QPalette::WindowText) ==
+               QColor(Qt::red);
+    };
+    line.emplace<DS1996>(0x55ull);
+    FMain->TmrTimer();
+    ASSERT_EQ(state.DeviceKind, DeviceDsd);
+    bus.force(sim::LibraryCall::TouchReset, 0); // the device is gone for one tick
+    FMain->TmrTimer();
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LPortStatus")->text(),
+              QString::fromUtf8("Нет устройства в адаптере"));
+    EXPECT_TRUE(red());
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LDevice")->text(), QString());
+    EXPECT_EQ(state.DeviceKind, DeviceNone);
+
+    FMain->TmrTimer();
+    EXPECT_TRUE(test::widget<QLabel>(FMain, "LPortStatus")
+                    ->text()
+                    .startsWith(QString::fromUtf8("Подключено устройство")))
+        << test::widget<QLabel>(FMain, "LPortStatus")->text().toStdString();
+    EXPECT_FALSE(red());
+    EXPECT_EQ(test::widget<QLabel>(FMain, "LDevice")->text(),
+              QString::fromUtf8("Устройство сбора данных (УСД)"));
 }
 
 TEST_F(Reader, EmptyReaderClearsLogsAndPanels) {
@@ -298,7 +329,7 @@ TEST(ReaderSimulator, ThePollFollowsDevicesPlacedAndLifted) {
     options.replyMargin = std::chrono::milliseconds(250); // a loaded machine is no silent adapter
     options.detectBudget = std::chrono::milliseconds(1000);
     link::SerialAdapter adapter(link::PortMap::fromFile(dir.file("kordan.ini")), options);
-    FMain->Lib = &adapter;
+    FMain->reader().setLibrary(&adapter);
     FMain->FormActivate();
     ASSERT_TRUE(FMain->Tmr->isActive());
     EXPECT_EQ(test::widget<QLabel>(FMain, "LPortName")->text(), "COM16");

@@ -42,7 +42,7 @@ TEST(ReaderSimWindow, ThePollSeesTheEmptyReaderOfASwap) {
     options.replyMargin = 250ms; // a loaded machine must not pass for a silent adapter
     options.detectBudget = 1000ms;
     link::SerialAdapter adapter(link::PortMap::fromFile(dir.file("kordan.ini")), options);
-    FMain->Lib = &adapter;
+    FMain->reader().setLibrary(&adapter);
     FMain->FormActivate();
     FMain->Tmr->stop(); // the test gives the ticks
 
@@ -118,7 +118,7 @@ TEST(ScenarioFaults, ThePollShowsThemAsTheProgramWould) {
         ProgramState state;
         test::RecordingPrompt prompt;
         WindowSet windows(state, prompt, dir.path());
-        FMain->Lib = &bus;
+        FMain->reader().setLibrary(&bus);
         state.PortManual = true;
         state.PortIndex = 0;
         FMain->TmrTimer();
@@ -140,7 +140,7 @@ TEST(ScenarioFaults, ThePollShowsThemAsTheProgramWould) {
             EXPECT_FALSE(test::widget<QToolButton>(FMain, "BFindERD")->isEnabled())
                 << "not initialised (no 0xAA)";
         }
-        FMain->Lib = nullptr;
+        FMain->reader().setLibrary(nullptr);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -16,16 +17,18 @@ namespace kordan::test {
 // says which.
 template <class T, class Mine>
 T* namedWidget(const QWidget* root, const char* name, const char* kind, Mine mine) {
-    const std::string where = std::string(" named \"") + name + "\" in " +
-                              (root ? root->objectName().toStdString() : "no window");
     if (!root)
-        throw std::logic_error(std::string("looking for a ") + kind + where);
+        throw std::logic_error(std::string("looking for a ") + kind + " in no window");
+    const std::string where =
+        std::string(" named \"") + name + "\" in " + root->objectName().toStdString();
     std::vector<T*> found;
     std::vector<std::string> others;
     for (QWidget* w : root->findChildren<QWidget*>(QString::fromLatin1(name))) {
         if (!mine(w))
             continue;
-        if (T* t = dynamic_cast<T*>(w))
+        if constexpr (std::is_same_v<T, QWidget>)
+            found.push_back(w);
+        else if (T* t = dynamic_cast<T*>(w))
             found.push_back(t);
         else
             others.push_back(w->metaObject()->className());

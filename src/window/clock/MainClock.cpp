@@ -16,9 +16,9 @@ namespace kordan {
 
 namespace {
 
+// The device on the reader; the operations run only with a library.
 devices::Device deviceOf(TFMain& w) {
-    return {*w.Lib, w.S.SessionHandle,
-            std::span<const uint8_t, 8>(w.S.DeviceBuffer.data() + buf::Rom, 8)};
+    return *w.reader().device();
 }
 
 // N: the touch counter as the poll last read it.
@@ -40,17 +40,17 @@ devices::ErdRegisterUpdate erdUpdate(TFMain& w) {
 } // namespace
 
 bool TFMain::FindERD() {
-    return Lib && devices::findErdNumbers(deviceOf(*this), touchCount(S), erdUpdate(*this),
-                                          *LogClock, *FWait)
-                      .read;
+    return reader_.library() && devices::findErdNumbers(deviceOf(*this), touchCount(S),
+                                                        erdUpdate(*this), *LogClock, *FWait)
+                                    .read;
 }
 
 bool TFMain::ClearDS1994() {
-    return Lib && devices::clearRecords(deviceOf(*this), *FWait);
+    return reader_.library() && devices::clearRecords(deviceOf(*this), *FWait);
 }
 
 void TFMain::BFindERDClick() {
-    if (!Lib)
+    if (!reader_.library())
         return;
     OperationFrame frame(Tmr, clockControls(*this), *LogClock, *FWait);
     devices::findErdCommand(deviceOf(*this), touchCount(S), S.MainStoreOpen, erdUpdate(*this),
@@ -59,14 +59,14 @@ void TFMain::BFindERDClick() {
 }
 
 void TFMain::BClear1994Click() {
-    if (!Lib)
+    if (!reader_.library())
         return;
     OperationFrame frame(Tmr, clockControls(*this), *LogClock, *FWait);
     devices::clearCommand(deviceOf(*this), touchCount(S), *LogClock, *FWait);
 }
 
 void TFMain::BStartClockClick() {
-    if (!Lib)
+    if (!reader_.library())
         return;
     OperationFrame frame(Tmr, clockControls(*this), *LogClock, *FWait);
     devices::ClockSyncRequest rq;
