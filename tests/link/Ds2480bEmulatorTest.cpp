@@ -1,6 +1,6 @@
 // The emulator at its serial protocol: bytes a host writes and what comes back, including the
 // start-up sequences that other 1-Wire software sends to a real adapter.
-#include "EmulatorFixture.h"
+#include "link/PtyEmulatorFixture.h"
 #include "sim/DS1904.h"
 #include "sim/DS1994.h"
 #include "sim/MemoryDevice.h"

@@ -1,8 +1,8 @@
 // Whole DSD downloads through our serial driver and the DS2480B emulator, compared with the
 // same download from the image alone: the link's troubles may cost time, never an event.
 #include "DsdFixture.h"
-#include "EmulatorFixture.h"
 #include "dsd/DsdDownload.h"
+#include "link/PtyEmulatorFixture.h"
 #include "sim/MemoryDevice.h"
 
 #include <QFile>

@@ -2,9 +2,9 @@
 // the adapter emulator on a pseudo-terminal, and the serial driver over the adapter model in
 // the process. The same situation on the reader gives the same results from the seven calls,
 // so a test on the virtual bus means the same on the serial path.
-#include "EmulatorFixture.h"
 #include "devices/DeviceMemory.h"
 #include "link/ErrorCodes.h"
+#include "link/PtyEmulatorFixture.h"
 #include "sim/DS1904.h"
 #include "sim/DS1994.h"
 #include "sim/DrivenClock.h"

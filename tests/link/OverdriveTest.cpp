@@ -1,9 +1,9 @@
 // Page reads and writes of a DS1996 at overdrive through the serial driver and the adapter
 // model, on a driven clock: the same bytes as at standard speed, and standard speed again
 // whenever overdrive does not work.
-#include "EmulatedFixture.h"
 #include "app/IniFile.h"
 #include "devices/DeviceMemory.h"
+#include "link/InProcessAdapterFixture.h"
 #include "sim/DS1994.h"
 #include "sim/MemoryDevice.h"
 

@@ -1,9 +1,9 @@
 // Serial-port enumeration from sysfs and the names the ports get through the port map.
 #include "link/PortScan.h"
 
-#include "SysfsFixture.h"
 #include "app/IniFile.h"
 #include "link/PortDetect.h"
+#include "link/SysfsFixture.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 // Our serial driver against the DS2480B emulator on a pseudo-terminal: the real code path
 // from the seven library calls down to the 1-Wire slots of the virtual devices.
-#include "EmulatorFixture.h"
 #include "devices/DeviceMemory.h"
 #include "link/Crc8.h"
 #include "link/ErrorCodes.h"
+#include "link/PtyEmulatorFixture.h"
 #include "sim/DS1904.h"
 #include "sim/DS1994.h"
 #include "sim/MemoryDevice.h"

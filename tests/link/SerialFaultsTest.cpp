@@ -1,9 +1,9 @@
 // The serial driver's paths under faults of the adapter, against the adapter model in the
 // process on a driven clock: short and corrupted replies, silence, devices lifted inside a
 // frame, the adapter pulled out and plugged back in. Times are those of a real adapter.
-#include "EmulatedFixture.h"
 #include "devices/DeviceMemory.h"
 #include "link/ErrorCodes.h"
+#include "link/InProcessAdapterFixture.h"
 #include "link/Trace.h"
 #include "sim/MemoryDevice.h"
 

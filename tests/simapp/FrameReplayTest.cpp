@@ -1,5 +1,5 @@
 // A field trace's frames played to the adapter emulator: the trace the program wrote against
-// the simulator (tests/linkcore/fixtures) gives the same answers from the emulator with the
+// the simulator (tests/link/fixtures) gives the same answers from the emulator with the
 // same device, and a device that differs shows where.
 #include "sim/ds2480b/FrameReplay.h"
 

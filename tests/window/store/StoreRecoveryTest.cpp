@@ -1,7 +1,6 @@
 // A main store that another program holds locked, or whose file cannot be written, at the
 // start: the user is told what is wrong, and the program goes on with the store once the
 // cause is gone, without a restart.
-#include "StoreWindow.h"
 #include "store/Database.h"
 #include "store/RegisterUpdate.h"
 #include "store/StoreOpen.h"
@@ -9,6 +8,7 @@
 #include "support/StoreFaults.h"
 #include "support/WidgetLookup.h"
 #include "window/TFMain.h"
+#include "window/store/StoreWindow.h"
 
 #include <QComboBox>
 #include <QDir>

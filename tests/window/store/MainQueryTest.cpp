@@ -1,10 +1,10 @@
-#include "StoreWindow.h"
 #include "store/Database.h"
 #include "store/EventTable.h"
 #include "support/WidgetLookup.h"
 #include "window/TFMain.h"
 #include "window/TFWait.h"
 #include "window/events/EventGrid.h"
+#include "window/store/StoreWindow.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,4 +1,4 @@
-#include "ClockTestSupport.h"
+#include "devices/ClockTestSupport.h"
 #include "sim/DS1904.h"
 #include "sim/VirtualBus.h"
 #include "store/Database.h"

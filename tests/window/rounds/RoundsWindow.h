@@ -2,13 +2,13 @@
 
 // The main window with a small store for the tests of the tab "Обходы": three marks, two
 // ERDs and one evening's touches; helpers that work the route window as a user does.
-#include "ReportFixture.h"
-#include "StoreWindow.h"
+#include "reports/ReportFixture.h"
 #include "rounds/RoundsRun.h"
 #include "store/Cp1251.h"
 #include "store/Database.h"
 #include "window/TFMain.h"
 #include "window/rounds/RouteDialog.h"
+#include "window/store/StoreWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

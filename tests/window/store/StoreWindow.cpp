@@ -1,4 +1,4 @@
-#include "StoreWindow.h"
+#include "window/store/StoreWindow.h"
 
 #include "support/WidgetLookup.h"
 #include "window/TFEdit.h"

@@ -1,4 +1,3 @@
-#include "StoreWindow.h"
 #include "store/Register.h"
 #include "store/RegisterUpdate.h"
 #include "support/QtPrinters.h"
@@ -7,6 +6,7 @@
 #include "window/TFEdit.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
+#include "window/store/StoreWindow.h"
 
 #include <QApplication>
 #include <QComboBox>

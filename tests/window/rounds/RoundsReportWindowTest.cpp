@@ -1,7 +1,7 @@
 // The tab "Обходы": the report grid's rows and colours, printing and saving, and another
 // installation's store that is only read.
-#include "RoundsWindow.h"
 #include "support/WidgetLookup.h"
+#include "window/rounds/RoundsWindow.h"
 
 #include <QRadioButton>
 

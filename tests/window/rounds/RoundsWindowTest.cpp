@@ -1,7 +1,7 @@
 // The tab "Обходы": routes added, edited and deleted through the route window (bad input
 // refused with a box, the window keeping what was typed), Enter in it, routes loaded from a
 // file.
-#include "RoundsWindow.h"
+#include "window/rounds/RoundsWindow.h"
 
 namespace kordan::test {
 namespace {

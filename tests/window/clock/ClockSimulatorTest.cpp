@@ -1,7 +1,7 @@
 // A synchronisation the way a user's reader takes it: the simulator on a pseudo-terminal,
 // the serial driver, the poll on its timer, the button of the tab.
-#include "ClockTestSupport.h"
 #include "devices/ClockRegisters.h"
+#include "devices/ClockTestSupport.h"
 #include "devices/DeviceMemory.h"
 #include "link/PortMap.h"
 #include "link/SerialAdapter.h"

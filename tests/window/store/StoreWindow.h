@@ -1,8 +1,8 @@
 #pragma once
 
 // The main window over a scratch program folder, for the store's pages.
-#include "StoreFixture.h"
 #include "app/ProgramState.h"
+#include "store/StoreFixture.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"

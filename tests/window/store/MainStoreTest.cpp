@@ -1,6 +1,6 @@
-#include "StoreWindow.h"
 #include "support/WidgetLookup.h"
 #include "window/TFMain.h"
+#include "window/store/StoreWindow.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,8 +1,8 @@
-#include "StoreWindow.h"
 #include "store/Database.h"
 #include "support/ReadOnlyFile.h"
 #include "support/WidgetLookup.h"
 #include "window/TFMain.h"
+#include "window/store/StoreWindow.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,11 +1,11 @@
 // The print and save buttons of the marks, ERD and events pages: the printer dialog, the
 // print titles, the save dialog, the extension rules and the error boxes.
-#include "ReportFixture.h"
-#include "StoreWindow.h"
+#include "reports/ReportFixture.h"
 #include "reports/XlsWriter.h"
 #include "store/Cp1251.h"
 #include "support/WidgetLookup.h"
 #include "window/TFMain.h"
+#include "window/store/StoreWindow.h"
 
 #include <QAbstractPrintDialog>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // The central store from the main window: a download through the virtual bus ends in the
 // central store, an installation without [Central] is left exactly as it was, and the check
 // of the connection answers with one box.
-#include "CentralFixture.h"
 #include "app/ProgramState.h"
+#include "central/CentralFixture.h"
 #include "central/CentralSender.h"
 #include "central/CentralTexts.h"
 #include "sim/TimeSource.h"

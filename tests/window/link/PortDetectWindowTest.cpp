@@ -1,9 +1,9 @@
 // Automatic detection in the main window over the real serial path: two emulated adapters on
 // pseudo-terminals behind USB converters of a fixture sysfs tree, and a built-in port.
-#include "EmulatorFixture.h"
-#include "SysfsFixture.h"
 #include "app/ProgramState.h"
 #include "link/ErrorCodes.h"
+#include "link/PtyEmulatorFixture.h"
+#include "link/SysfsFixture.h"
 #include "sim/VirtualDevice.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingPrompt.h"
