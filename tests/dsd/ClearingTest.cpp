@@ -93,17 +93,11 @@ TEST(Clear, AClearingCutShortInADownloadIsFinishedByTheButton) {
     memory.liftAfterWrites = 1;
     RecordingLog log;
     RecordingProgress progress;
-    DownloadContext c{memory,
-                      0x0C,
-                      *store.db,
-                      store.erds,
-                      store.marks,
-                      log,
-                      progress,
-                      Epoch,
-                      QDateTime(QDate(2026, 12, 12), QTime(8, 0)),
-                      store.imageFolder()};
-    const DownloadResult r = downloadEvents(c, {true, true, true});
+    store::OperationContext c =
+        operationContext(store.db.get(), store.erds, store.marks, log, progress,
+                         QDateTime(QDate(2026, 12, 12), QTime(8, 0)), Epoch);
+    const DownloadResult r =
+        downloadEvents(memory, c, {true, true, true}, {0x0C, store.imageFolder()});
     EXPECT_EQ(r.eventsSaved, 4);
     EXPECT_EQ(store.events().size(), 4);
     EXPECT_FALSE(r.cleared);
@@ -130,7 +124,9 @@ TEST(Clear, AClearingCutShortInADownloadIsFinishedByTheButton) {
         memory.writes.clear();
         memory.liftAfterWrites = lift;
         RecordingLog button;
-        const Clearing outcome = clearCommand(memory, button, progress);
+        store::OperationContext c =
+            operationContext(store.db.get(), store.erds, store.marks, button, progress);
+        const Clearing outcome = clearCommand(memory, c);
         EXPECT_EQ(button.texts(), expected);
         EXPECT_EQ(clearingUnfinished(pageOf(img, 0)), outcome != Clearing::Done);
     }

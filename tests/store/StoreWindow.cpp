@@ -1,5 +1,8 @@
 #include "StoreWindow.h"
 
+#include "app/OperationLog.h"
+#include "store/OperationContext.h"
+#include "store/Register.h"
 #include "window/TFEdit.h"
 #include "window/TFMain.h"
 
@@ -69,6 +72,12 @@ QStringList StoreWindowTest::erdList() const {
     for (int i = 0; i < FMain->CBSelectERD->count(); ++i)
         items << FMain->CBSelectERD->itemText(i);
     return items;
+}
+
+store::RegisterUpdateResult StoreWindowTest::updateErds(const QStringList& numbers) {
+    NoLog none;
+    store::OperationContext c = FMain->operationContext(none);
+    return store::updateRegister(c, store::RegisterKind::Erd, numbers);
 }
 
 QStringList StoreWindowTest::gridColumn(const char* grid, int column) const {
