@@ -116,8 +116,17 @@ const QString& storeFolder() {
 }
 
 // The program over the generated store, showing the events page.
+// The file dialog answers with the archive the benchmark names.
+window::Outside outsideAnswering(const QString* archive) {
+    window::Outside o = window::Outside::system(storeFolder(), storeFolder());
+    o.execFileDialog = [archive](QFileDialog*) {
+        return *archive;
+    };
+    return o;
+}
+
 struct Program {
-    Program() : windows(state, prompt, storeFolder()) {
+    Program() : windows(state, prompt, outsideAnswering(&archive)) {
         state.FirstActivation = false;
         FMain->OpenBase(true);
         FMain->PCView->setCurrentWidget(FMain->TSEvents);
@@ -128,6 +137,7 @@ struct Program {
     ~Program() { FMain->hide(); }
     ProgramState state;
     SilentPrompt prompt;
+    QString archive;
     WindowSet windows;
 };
 
@@ -206,10 +216,7 @@ void BM_ArchiveYear(benchmark::State& state) {
             state.SkipWithError(("unload failed: " + program.prompt.errors).toUtf8().constData());
             return;
         }
-        const QString archive = QDir(storeFolder()).filePath(after.constLast());
-        FMain->ExecFileDialog = [archive](QFileDialog*) {
-            return archive;
-        };
+        program.archive = QDir(storeFolder()).filePath(after.constLast());
         t.restart();
         FMain->BFromArchiveClick();
         const double in = t.nsecsElapsed() / 1e9;

@@ -159,8 +159,7 @@ int runProgram(int argc, char** argv) {
             return 1;
 
         ProgramState state;
-        WindowSet windows(state, prompt);
-        prompt.setOwner(FMain);
+        const QString settingsFile = QDir(data).filePath(SettingsFileName);
         // --trace FILE: every adapter frame and library call to FILE, for a field problem.
         link::TraceWriter trace;
         link::SerialAdapterOptions options;
@@ -171,18 +170,21 @@ int runProgram(int argc, char** argv) {
                 prompt.error(ui::text("Не удалось создать файл трассировки ") + opts.trace,
                              ui::text("Ошибка"));
         }
-        options.overdrive = link::overdriveAllowedInFile(state.ExeDir + SettingsFileName);
-        link::SerialAdapter adapter(link::PortMap::fromFile(state.ExeDir + SettingsFileName),
-                                    options);
+        options.overdrive = link::overdriveAllowedInFile(settingsFile);
+        link::SerialAdapter adapter(link::PortMap::fromFile(settingsFile), options);
         link::TracingLibrary traced(adapter, trace);
-        FMain->Lib = options.trace ? static_cast<link::OneWireLibrary*>(&traced) : &adapter;
-        FMain->UsePortMap = [&adapter](const link::PortMap& map) {
+
+        window::Outside outside = window::Outside::system(programDir, data);
+        outside.usePortMap = [&adapter](const link::PortMap& map) {
             adapter.setPortMap(map);
         };
         // For trials without the hardware: serial ports are looked for in a folder laid out
         // like the system's sys/ and dev/.
         if (const QByteArray root = qgetenv("KORDAN_SYSTEM_ROOT"); !root.isEmpty())
-            FMain->SystemRoot = QString::fromLocal8Bit(root);
+            outside.systemRoot = QString::fromLocal8Bit(root);
+        WindowSet windows(state, prompt, std::move(outside));
+        prompt.setOwner(FMain);
+        FMain->Lib = options.trace ? static_cast<link::OneWireLibrary*>(&traced) : &adapter;
         FMain->show();
         // The simulator a moment after the program: its window opens over the program's,
         // where a newcomer sees it. The program finds the reader at its next poll tick.

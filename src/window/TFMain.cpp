@@ -56,8 +56,8 @@ const QString PortOffText = ui::text("Отключен (не используе�
 
 } // namespace
 
-TFMain::TFMain(ProgramState& state, Prompt& prompt_, const QString& programDir, QWidget* parent)
-    : QMainWindow(parent), S(state), prompt(prompt_), programDir_(programDir) {
+TFMain::TFMain(ProgramState& state, Prompt& prompt_, window::Outside outside, QWidget* parent)
+    : QMainWindow(parent), S(state), prompt(prompt_), outside_(std::move(outside)) {
     setObjectName("FMain");
     setWindowTitle(ui::text("Кордан 3"));
     setWindowIcon(QIcon(programPicture(QSize(64, 64))));
@@ -105,6 +105,13 @@ TFMain::TFMain(ProgramState& state, Prompt& prompt_, const QString& programDir, 
     FormCreate();
 }
 
+QWidget* TFMain::addPage(const char* name, const QString& caption) {
+    auto* page = new QWidget;
+    ui::name(page, name, caption);
+    PCView->addTab(page, caption);
+    return page;
+}
+
 TFMain::~TFMain() {
     RunningOperation::setEndedHook({});
 }
@@ -112,10 +119,8 @@ TFMain::~TFMain() {
 void TFMain::FormCreate() {
     S.Db.reset();
     S.PortNames.clear();
-    const QString dir =
-        programDir_.isEmpty() ? QCoreApplication::applicationDirPath() : programDir_;
-    S.ProgramDir = QDir::cleanPath(dir) + QDir::separator();
-    S.ExeDir = dataFolder(dir, userDataFolder()) + QDir::separator();
+    S.ProgramDir = outside_.programDir + QDir::separator();
+    S.ExeDir = outside_.dataFolder + QDir::separator();
     TidyLeftovers();
     S.PortManual = true;
     S.PortIndex = -1;
@@ -300,7 +305,7 @@ void TFMain::BHelpClick() {
         opener->deleteLater();
         failed();
     });
-    opener->start(GuideOpener, {page});
+    opener->start(outside_.guideOpener, {page});
 }
 
 bool TFMain::event(QEvent* e) {

@@ -1,6 +1,14 @@
 #pragma once
 
 #include "app/ProgramState.h"
+#include "window/Outside.h"
+#include "window/admin/AdminControls.h"
+#include "window/clock/ClockControls.h"
+#include "window/dsd/DsdControls.h"
+#include "window/erd/ErdControls.h"
+#include "window/events/EventsControls.h"
+#include "window/link/BottomPanelControls.h"
+#include "window/marks/MarksControls.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -57,14 +65,22 @@ enum class StoreLack;
 struct OperationContext;
 } // namespace store
 
-// The main window. Its handlers keep the names of the events they handle; each subsystem
-// defines its own handlers in a file of its folder and keeps their logic in its core.
-class TFMain : public QMainWindow {
+// The main window. Its handlers keep the names of the events they handle; each tab has a
+// folder of its own under src/window with its controls, their layout and its handlers, and
+// keeps their logic in its core. The controls are the tabs' own structs, gathered here so that
+// the handlers address every control by its name.
+class TFMain : public QMainWindow,
+               public window::BottomPanelControls,
+               public window::ClockControls,
+               public window::DsdControls,
+               public window::MarksControls,
+               public window::ErdControls,
+               public window::EventsControls,
+               public window::AdminControls {
     Q_OBJECT
 public:
-    // programDir stands in for the folder of the program file (tests give a scratch folder).
-    TFMain(ProgramState& state, Prompt& prompt, const QString& programDir = {},
-           QWidget* parent = nullptr);
+    // outside: the clock, dialogs, programs and folders the window works with.
+    TFMain(ProgramState& state, Prompt& prompt, window::Outside outside, QWidget* parent = nullptr);
     ~TFMain() override;
 
     // Lifecycle
@@ -76,9 +92,6 @@ public:
     // Bottom panel
     void BInfoClick();
     void BHelpClick();
-    // The desktop's opener that shows the guide's start page in the browser (no shell);
-    // tests give another program.
-    QString GuideOpener = QStringLiteral("xdg-open");
 
     // Clock faces
     void DrawClock(PaintBox* Box, const QDateTime& Time);
@@ -107,12 +120,6 @@ public:
     void BPortClick();
     // Applies what the port dialog holds after the user confirmed it.
     void ApplyPortChoice();
-    // Port detection looks for serial ports in SystemRoot's sys/ and dev/ ("/" on a real
-    // system; tests and trials give a folder laid out like it).
-    QString SystemRoot = QStringLiteral("/");
-    // Told the port map that detection named the ports by, so that the adapter library
-    // opens the same ports.
-    std::function<void(const link::PortMap&)> UsePortMap;
 
     // ---- Device memory access (src/devices/MainDevices.cpp) ----
     // The device addressed is the one whose ROM bytes DeviceBuffer holds, on SessionHandle.
@@ -130,12 +137,7 @@ public:
     // Clears the service area of the DSD on the reader; the wait window advances per page.
     bool ClearDS1996();
 
-    // The PC clock; tests give a fixed moment.
-    std::function<QDateTime()> Now = [] {
-        return QDateTime::currentDateTime();
-    };
-
-    // ---- SynchroClock operations (src/window/devices/MainClock.cpp) ----
+    // ---- SynchroClock operations (src/window/clock/MainClock.cpp) ----
     void BStartClockClick();
     void BFindERDClick();
     void BClear1994Click();
@@ -147,63 +149,8 @@ public:
     ProgramState& S;
     Prompt& prompt;
 
-    // Bottom panel
-    QFrame* PPlug = nullptr;
-    QToolButton* BPort = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* LPortName = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* LPortStatus = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* LDevice = nullptr;
-    QToolButton* BInfo = nullptr;
-    QToolButton* BHelp = nullptr;
-
-    // Pages
+    // The tabs
     QTabWidget* PCView = nullptr;
-    QWidget* TSClock = nullptr;
-    QWidget* TSDSD = nullptr;
-    QWidget* TSMarks = nullptr;
-    QWidget* TSERD = nullptr;
-    QWidget* TSEvents = nullptr;
-    QWidget* TSAdminDB = nullptr;
-
-    // SynchroClock page
-    QLabel* LClockNotPlug = nullptr;
-    QWidget* PanelClock = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* LTouchCount = nullptr;
-    QLabel* Label8 = nullptr;
-    QProgressBar* PrgrssMemClock = nullptr;
-    QToolButton* BStartClock = nullptr;
-    QToolButton* BFindERD = nullptr;
-    QToolButton* BClear1994 = nullptr;
-    QGroupBox* GBDTClock = nullptr;
-    PaintBox* PntBx1 = nullptr;
-    QLabel* LDTClock = nullptr;
-    QGroupBox* GBDTPC = nullptr;
-    PaintBox* PntBx2 = nullptr;
-    QLabel* LDTPC = nullptr;
-    QGroupBox* GBLogClock = nullptr;
-    QTextEdit* RELogClock = nullptr;
-    QGroupBox* GBSynchParams = nullptr;
-    QCheckBox* CBAutoFindERD = nullptr;
-    QCheckBox* CBAutoClear1994 = nullptr;
-    QCheckBox* CBResetERD = nullptr;
-
-    // DSD page
-    QLabel* LDSDNotPlug = nullptr;
-    QWidget* PanelDSD = nullptr;
-    QToolButton* BRead1996 = nullptr;
-    QToolButton* BFindERDDSD = nullptr;
-    QToolButton* BFindMarks = nullptr;
-    QToolButton* BClear1996 = nullptr;
-    QGroupBox* GBReadSettingsDSD = nullptr;
-    QCheckBox* CBAutoFindERDDSD = nullptr;
-    QCheckBox* CBAutoFindMarks = nullptr;
-    QCheckBox* CBAutoClear1996 = nullptr;
-    QGroupBox* GBLogDSD = nullptr;
-    QTextEdit* RELogDSD = nullptr;
 
     // ---- Event store: the marks, ERD, events and administration pages ----
     // Opening and closing (OpenBase, CloseBase above)
@@ -247,25 +194,14 @@ public:
     void DTP2Change();
     // The query (src/window/store/MainQuery.cpp)
     void BGetSelectClick();
-    // What ASGEvents shows after a query, as plain data for printing and export; empty while
-    // the grid holds no query.
-    std::shared_ptr<const store::EventTable> EventsTable;
 
     // Archive (src/window/store/MainArchive.cpp)
     void DTP5Change();
     void BToArchiveClick();
     void BFromArchiveClick();
-    QFileDialog* OpnDlg = nullptr;
-    // Shows a file dialog and returns the chosen file, empty when it was cancelled; tests
-    // answer in its place.
-    std::function<QString(QFileDialog*)> ExecFileDialog;
-    // The present moment for the query's last three days and the archive names; tests fix it.
-    std::function<QDateTime()> StoreClock;
     // At start-up, before the store opens: the files that a crash left half made (archives of
     // an unload, DSD images) are named or removed.
     void TidyLeftovers();
-    // Removes a loaded archive file; true when it is gone. Unset: QFile::remove.
-    std::function<bool(const QString&)> RemoveArchive;
 
     // Administration (RBSetPathDBClick above)
     void RBDefPathDBClick();
@@ -278,74 +214,6 @@ public:
     void DTP4Change();
     void BDelEventsClick();
 
-    // Marks page
-    store::Register* MarksRegister = nullptr;
-    QTableView* ASGMarks = nullptr;
-    store::SearchBar* ASGMarksSearch = nullptr;
-    QToolButton* BAddMark = nullptr;
-    QToolButton* BGoToMark = nullptr;
-    QToolButton* BDelMark = nullptr;
-    QToolButton* BPrnMark = nullptr;
-    QToolButton* BExptMark = nullptr;
-
-    // ERD page
-    store::Register* ErdRegister = nullptr;
-    QTableView* ASGERD = nullptr;
-    store::SearchBar* ASGERDSearch = nullptr;
-    QToolButton* BDelERD = nullptr;
-    QToolButton* BPrnERD = nullptr;
-    QToolButton* BExptERD = nullptr;
-
-    // Events page
-    QGroupBox* GBERD = nullptr;
-    QRadioButton* RBSelectERDAll = nullptr;
-    QRadioButton* RBSelectERDOne = nullptr;
-    QComboBox* CBSelectERD = nullptr;
-    QGroupBox* GBDate = nullptr;
-    QRadioButton* RBSelect3Days = nullptr;
-    QRadioButton* RBSelectPeriod = nullptr;
-    QDateEdit* DTP1 = nullptr;
-    QLabel* LDateDash = nullptr;
-    QDateEdit* DTP2 = nullptr;
-    QGroupBox* GBMarksGroupBy = nullptr;
-    QRadioButton* RBGroupByNumber = nullptr;
-    QRadioButton* RBGroupByLocation = nullptr;
-    QToolButton* BGetSelect = nullptr;
-    QToolButton* BPrnSelect = nullptr;
-    QToolButton* BExptSelect = nullptr;
-    QTableWidget* ASGEvents = nullptr;
-
-    // Storage administration page
-    QGroupBox* GBPathDB = nullptr;
-    QRadioButton* RBDefPathDB = nullptr;
-    QRadioButton* RBSetPathDB = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* LPathDB = nullptr;
-    QToolButton* BSetPathDB = nullptr;
-    QFileDialog* FldrDlg = nullptr;
-    QGroupBox* GBInfoDB = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* LSizeDB = nullptr;
-    QLabel* Label10 = nullptr;
-    QLabel* LFirstDate = nullptr;
-    QLabel* Label11 = nullptr;
-    QLabel* LLastDate = nullptr;
-    QGroupBox* GBDelEvents = nullptr;
-    QRadioButton* RBDelEventsAll = nullptr;
-    QRadioButton* RBDelEventsDate = nullptr;
-    QLabel* Label12 = nullptr;
-    QDateEdit* DTP3 = nullptr;
-    QLabel* Label13 = nullptr;
-    QDateEdit* DTP4 = nullptr;
-    QToolButton* BDelEvents = nullptr;
-    QGroupBox* GBArchive = nullptr;
-    QLabel* Label14 = nullptr;
-    QLabel* Label15 = nullptr;
-    QDateEdit* DTP5 = nullptr;
-    QLabel* Label16 = nullptr;
-    QDateEdit* DTP6 = nullptr;
-    QToolButton* BToArchive = nullptr;
-    QToolButton* BFromArchive = nullptr;
     // ---- end of the event store ----
 
     // ---- Printing and export (src/window/reports/MainReports.cpp) ----
@@ -363,17 +231,9 @@ public:
     // The printer dialog, made at the first print; SvDlg the save dialog.
     QPrintDialog* PrnDlg = nullptr;
     QFileDialog* SvDlg = nullptr;
-    // Shows the printer dialog; true when the user confirmed it. Tests answer in its place.
-    std::function<bool(QPrintDialog*)> ExecPrintDialog;
-    // The print title of the query ASGEvents shows, made from the query's own parameters.
-    QString EventsPrintTitle;
 
     // Without a window
     QTimer* Tmr = nullptr;
-
-    // The operation logs over RELogClock and RELogDSD.
-    std::unique_ptr<RichTextLog> LogClock;
-    std::unique_ptr<RichTextLog> LogDSD;
 
 protected:
     bool event(QEvent* e) override;
@@ -385,7 +245,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    QString programDir_;
+    const window::Outside outside_;
     // The central store (src/window/central): made at start; it sends only when kordan.ini
     // names a server. Follows the main store as it opens and closes; woken after each
     // operation that adds to it.

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
 #include <QIcon>
@@ -12,7 +14,9 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTextEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace kordan::ui {
 
@@ -142,6 +146,62 @@ QRadioButton* radioButton(QWidget* parent, const char* objectName, const QString
     auto* r = new QRadioButton(caption, parent);
     name(r, objectName, caption);
     return r;
+}
+
+QLabel* notConnectedLabel(QWidget* page, const char* objectName, const QString& text) {
+    QLabel* l = label(page, objectName, text);
+    QFont f = l->font();
+    f.setPixelSize(19);
+    l->setFont(f);
+    l->setAlignment(Qt::AlignCenter);
+    l->setStyleSheet("color: #808080;");
+    return l;
+}
+
+QWidget* whitePanel(QWidget* page, const char* objectName) {
+    auto* p = new QWidget(page);
+    name(p, objectName);
+    p->setAutoFillBackground(true);
+    QPalette pal = p->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    p->setPalette(pal);
+    p->hide();
+    return p;
+}
+
+// A page holding the "not connected" label with a white panel over it.
+void stack(QWidget* page, QLabel* label, QWidget* panel) {
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(panel, 0, 0);
+}
+
+QTextEdit* logEdit(QWidget* parent, const char* objectName) {
+    auto* e = new QTextEdit(parent);
+    name(e, objectName, ui::text("Журнал операций"));
+    e->setReadOnly(true);
+    e->setFrameShape(QFrame::NoFrame);
+    e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    e->setLineWrapMode(QTextEdit::NoWrap);
+    return e;
+}
+
+// The log fills its group box, 8 pixels in from the sides.
+void logInBox(QGroupBox* box, QTextEdit* log) {
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(8, 16, 8, 6);
+    v->addWidget(log);
+}
+
+QDateEdit* datePicker(QWidget* parent, const char* objectName, const QDate& earliest) {
+    auto* d = new QDateEdit(parent);
+    name(d, objectName);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat("dd.MM.yyyy");
+    d->setMinimumDate(earliest);
+    return d;
 }
 
 } // namespace kordan::ui

@@ -3,17 +3,21 @@
 // Small builders for the controls of the program's windows. Every control gets its
 // program name as objectName, for the tests; what assistive tools hear is what a person
 // sees: a control's caption, a label's current text, a field's label.
+#include <QDate>
 #include <QString>
 
 class QCheckBox;
+class QDateEdit;
 class QDialog;
 class QSize;
 class QGroupBox;
 class QRadioButton;
+class QTextEdit;
 class QToolButton;
 class QWidget;
 
 #include <QLabel>
+#include <QRadioButton>
 
 namespace kordan::ui {
 
@@ -56,5 +60,29 @@ QRadioButton* radioButton(QWidget* parent, const char* name, const QString& capt
 void fixedDialog(QDialog* d, const char* objectName, const QString& caption, const QSize& size);
 // The objectName, and the caption (when there is one) as accessible name.
 void name(QWidget* w, const char* objectName, const QString& caption = {});
+
+// The grey "not connected" text of a device tab.
+QLabel* notConnectedLabel(QWidget* page, const char* objectName, const QString& text);
+// The white panel of a device tab, hidden until the device is on the reader.
+QWidget* whitePanel(QWidget* page, const char* objectName);
+// A page holding the "not connected" label with the white panel over it.
+void stack(QWidget* page, QLabel* label, QWidget* panel);
+// An operation log: read-only rich text without wrapping, both scroll bars always shown.
+QTextEdit* logEdit(QWidget* parent, const char* objectName);
+// The log fills its group box, 8 pixels in from the sides.
+void logInBox(QGroupBox* box, QTextEdit* log);
+// The earliest date a date field offers.
+inline const QDate EarliestDate(2005, 1, 1);
+// A date field with a calendar, dd.MM.yyyy, from earliest on.
+QDateEdit* datePicker(QWidget* parent, const char* objectName,
+                      const QDate& earliest = EarliestDate);
+
+// Runs handler on w when b becomes checked.
+template <class Window> void onChecked(QRadioButton* b, Window* w, void (Window::*handler)()) {
+    QObject::connect(b, &QRadioButton::toggled, w, [w, handler](bool on) {
+        if (on)
+            (w->*handler)();
+    });
+}
 
 } // namespace kordan::ui

@@ -1,10 +1,13 @@
 #include "window/Windows.h"
 
+#include "app/DataFolder.h"
 #include "window/TFAbout.h"
 #include "window/TFEdit.h"
 #include "window/TFMain.h"
 #include "window/TFWait.h"
 #include "window/link/TFPort.h"
+
+#include <QCoreApplication>
 
 namespace kordan {
 
@@ -14,8 +17,16 @@ TFWait* FWait = nullptr;
 TFPort* FPort = nullptr;
 TFAbout* FAbout = nullptr;
 
-WindowSet::WindowSet(ProgramState& state, Prompt& prompt, const QString& programDir) {
-    FMain = new TFMain(state, prompt, programDir);
+WindowSet::WindowSet(ProgramState& state, Prompt& prompt, const QString& programDir)
+    : WindowSet(
+          state, prompt,
+          window::Outside::system(
+              programDir,
+              dataFolder(programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir,
+                         userDataFolder()))) {}
+
+WindowSet::WindowSet(ProgramState& state, Prompt& prompt, window::Outside outside) {
+    FMain = new TFMain(state, prompt, std::move(outside));
     FEdit = new TFEdit(FMain);
     FWait = new TFWait(FMain);
     FPort = new TFPort(FMain);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/Outside.h"
+
 #include <QString>
 
 namespace kordan {
@@ -23,6 +25,8 @@ extern TFAbout* FAbout;
 // destroys them and empties the pointers.
 class WindowSet {
 public:
+    WindowSet(ProgramState& state, Prompt& prompt, window::Outside outside);
+    // The real world for a program in programDir (tests give a scratch folder).
     WindowSet(ProgramState& state, Prompt& prompt, const QString& programDir = {});
     ~WindowSet();
     WindowSet(const WindowSet&) = delete;

@@ -5,6 +5,7 @@
 
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/TestWorld.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
 
@@ -30,8 +31,9 @@ void page(const test::TempDir& t, const QString& rel) {
 class HelpButton : public ::testing::Test {
 protected:
     void click(const QString& programDir, const QString& opener) {
-        WindowSet windows(state, prompt, programDir);
-        FMain->GuideOpener = opener;
+        test::TestWorld world;
+        world.guideOpener = opener;
+        WindowSet windows(state, prompt, world.outside(programDir));
         FMain->BHelp->click();
         const QDeadlineTimer deadline(10000);
         while (!FMain->findChildren<QProcess*>().isEmpty() && !deadline.hasExpired())

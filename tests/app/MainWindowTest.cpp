@@ -2,10 +2,11 @@
 #include "devices/ClockFace.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/TestWorld.h"
 #include "window/TFAbout.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
-#include "window/devices/PaintBox.h"
+#include "window/clock/PaintBox.h"
 #include "window/link/TFPort.h"
 
 #include <QAccessible>
@@ -29,14 +30,18 @@ using Kind = test::RecordingPrompt::Kind;
 
 // The five windows over a scratch program folder.
 struct Program {
-    explicit Program(const QByteArray& ini = {}, bool withIni = false) {
+    // noPorts: serial ports are looked for in the scratch folder, where there are none.
+    explicit Program(const QByteArray& ini = {}, bool withIni = false, bool noPorts = false) {
         if (withIni)
             dir.write("kordan.ini", ini);
-        windows = std::make_unique<WindowSet>(state, prompt, dir.path());
+        if (noPorts)
+            world.systemRoot = dir.path();
+        windows = std::make_unique<WindowSet>(state, prompt, world.outside(dir.path()));
     }
     test::TempDir dir;
     ProgramState state;
     test::RecordingPrompt prompt;
+    test::TestWorld world; // the window's hooks call into it
     std::unique_ptr<WindowSet> windows;
 };
 
@@ -159,8 +164,7 @@ TEST(MainWindow, HandGivenPortStartsThePollOnce) {
 }
 
 TEST(MainWindow, AutomaticPortFindsNoneOnAComputerWithoutSerialPorts) {
-    Program p("[Port]\nIndex=7\nHandle=0\n", true);
-    FMain->SystemRoot = p.dir.path(); // no sys/ in it
+    Program p("[Port]\nIndex=7\nHandle=0\n", true, true);
     FMain->LPortStatus->setText("old");
     FMain->FormActivate();
     EXPECT_FALSE(p.state.PortManual);

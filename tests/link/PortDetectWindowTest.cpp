@@ -7,6 +7,7 @@
 #include "sim/VirtualDevice.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingPrompt.h"
+#include "support/TestWorld.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
 #include "window/link/TFPort.h"
@@ -70,16 +71,16 @@ struct Detection : ::testing::Test {
         fx.node("ttyUSB0", a->path());
         fx.node("ttyUSB1", b->path());
 
-        windows = std::make_unique<WindowSet>(state, prompt, dir.path());
-        FMain->SystemRoot = QString::fromStdString(fx.root().string());
+        world.systemRoot = QString::fromStdString(fx.root().string());
+        world.usePortMap = [this](const link::PortMap& m) {
+            adapter->setPortMap(m);
+        };
+        windows = std::make_unique<WindowSet>(state, prompt, world.outside(dir.path()));
         link::SerialAdapterOptions options;
         options.replyMargin = 250ms;   // a loaded machine must not pass for a silent adapter
         options.detectBudget = 1500ms; // nor a detection slowed by the sanitizers
         adapter = std::make_unique<link::SerialAdapter>(link::PortMap(), options);
         FMain->Lib = adapter.get();
-        FMain->UsePortMap = [this](const link::PortMap& m) {
-            adapter->setPortMap(m);
-        };
     }
     void TearDown() override { windows.reset(); }
 
@@ -100,6 +101,7 @@ struct Detection : ::testing::Test {
     test::TempDir dir;
     ProgramState state;
     test::RecordingPrompt prompt;
+    test::TestWorld world; // the window's hooks call into it
     std::unique_ptr<WindowSet> windows;
     sim::VirtualLine lineA, lineB;
     std::unique_ptr<sim::Ds2480bEmulator> a, b;

@@ -12,7 +12,7 @@
 #include "window/RichTextLog.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
-#include "window/devices/PaintBox.h"
+#include "window/clock/PaintBox.h"
 #include "window/link/TFPort.h"
 
 #include <QCheckBox>

@@ -48,14 +48,12 @@ protected:
                   });
         start();
         takeBoxes();
-        FMain->StoreClock = [] {
-            return QDateTime(QDate(2013, 12, 10), QTime(12, 0));
-        };
+        world.now = QDateTime(QDate(2013, 12, 10), QTime(12, 0));
     }
 
     // The printer dialog prints to pdf (pages from..to when given), or is cancelled.
     void answerPrint(std::optional<QString> pdf, int from = 0, int to = 0) {
-        FMain->ExecPrintDialog = [this, pdf, from, to](QPrintDialog* d) {
+        world.printDialog = [this, pdf, from, to](QPrintDialog* d) {
             QPrinter* p = d->printer();
             seen = {p->copyCount(), d->testOption(QAbstractPrintDialog::PrintToFile),
                     d->testOption(QAbstractPrintDialog::PrintPageRange),
@@ -74,7 +72,7 @@ protected:
 
     // The save dialog answers with path; the name it showed is kept.
     void answerSave(const QString& path) {
-        FMain->ExecFileDialog = [this, path](QFileDialog* d) {
+        world.fileDialog = [this, path](QFileDialog* d) {
             auto* name = d->findChild<QLineEdit*>("fileNameEdit");
             shownName = name ? name->text() : "(none)";
             if (name)
@@ -181,7 +179,7 @@ TEST_F(MainReportsTest, WithoutPrinterTheDialogPrintsToPdf) {
     const QString pdf = dir.file("events.pdf");
     QString offered;
     QStringList choices;
-    FMain->ExecPrintDialog = [&](QPrintDialog* d) {
+    world.printDialog = [&](QPrintDialog* d) {
         d->show();
         auto* printers = d->findChild<QComboBox*>("printers");
         auto* file = d->findChild<QLineEdit*>("filename");
@@ -208,7 +206,7 @@ TEST_F(MainReportsTest, WithoutPrinterTheDialogPrintsToPdf) {
 
     // The next print offers its own name, in the folder of the file printed last.
     QString field;
-    FMain->ExecPrintDialog = [&](QPrintDialog* d) {
+    world.printDialog = [&](QPrintDialog* d) {
         offered = d->printer()->outputFileName();
         field = d->findChild<QLineEdit*>("filename")->text(); // what the dialog shows
         return false;
@@ -297,7 +295,7 @@ TEST_F(MainReportsTest, ExtensionChoosesTheFormat) {
 
 // A name typed without extension gets "xls" from the dialog, whichever filter is chosen.
 TEST_F(MainReportsTest, NameWithoutExtensionIsSavedAsExcel) {
-    FMain->ExecFileDialog = [this](QFileDialog* d) {
+    world.fileDialog = [this](QFileDialog* d) {
         d->setDirectory(dir.path());
         d->selectNameFilter(u("Текст в формате RTF (*.rtf)"));
         d->findChild<QLineEdit*>("fileNameEdit")->setText("events");

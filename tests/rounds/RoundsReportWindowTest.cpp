@@ -46,7 +46,7 @@ TEST_F(RoundsWindowTest, TheReportPrintsAndSavesWithItsTitle) {
 
     const QString pdf = dir.file("rounds.pdf");
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
-    FMain->ExecPrintDialog = [&](QPrintDialog* d) {
+    world.printDialog = [&](QPrintDialog* d) {
         QPrinter* p = d->printer();
         orientation = p->pageLayout().orientation();
         p->setOutputFormat(QPrinter::PdfFormat);
@@ -64,7 +64,7 @@ TEST_F(RoundsWindowTest, TheReportPrintsAndSavesWithItsTitle) {
         EXPECT_TRUE(text.contains(u(expected))) << expected << "\n" << text.toStdString();
 
     const QString xls = dir.file("rounds.xls");
-    FMain->ExecFileDialog = [xls](QFileDialog*) {
+    world.fileDialog = [xls](QFileDialog*) {
         return xls;
     };
     child<QToolButton>("BExptRounds")->click();

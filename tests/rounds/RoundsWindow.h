@@ -73,9 +73,7 @@ protected:
                 {"000103", "0000A1B2", "08.12.2013", "22:10"},
             });
         start();
-        FMain->StoreClock = [] {
-            return QDateTime(QDate(2013, 12, 10), QTime(12, 0));
-        };
+        world.now = QDateTime(QDate(2013, 12, 10), QTime(12, 0));
         takeBoxes();
     }
 

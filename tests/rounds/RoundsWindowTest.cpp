@@ -147,7 +147,7 @@ TEST_F(RoundsWindowTest, RoutesLoadFromAFileAndRefusedOnesAreNamed) {
         {"name": "Чужой", "marks": ["0000FFFF"], "ordered": false, "weekdays": 127,
          "shift_start": "08:00", "shift_end": "20:00", "interval_min": 60, "erds": []}]})");
     f.close();
-    FMain->ExecFileDialog = [path](QFileDialog* d) {
+    world.fileDialog = [path](QFileDialog* d) {
         EXPECT_EQ(d->objectName(), "OpnRoutesDlg");
         return path;
     };

@@ -48,12 +48,10 @@ protected:
         ws.reset();
         QFile::remove(folder + "/kordan.dbs");
         makeStore(folder + "/kordan.dbs", {{"00000001", "a"}}, {{"000001", "b"}}, Events);
-        ws = std::make_unique<WindowSet>(state, prompt, folder);
+        ws = std::make_unique<WindowSet>(state, prompt, world.outside(folder));
         FMain->OpenBase(true);
         takeBoxes();
-        FMain->StoreClock = [] {
-            return QDateTime(QDate(2013, 2, 5), QTime(12, 0));
-        };
+        world.now = QDateTime(QDate(2013, 2, 5), QTime(12, 0));
         FMain->DTP5->setDate(QDate(2012, 12, 31));
         FMain->DTP6->setDate(QDate(2013, 1, 15));
         before = events();
@@ -61,7 +59,7 @@ protected:
 
     // The load dialog answers with file; what it showed is kept.
     void answerOpen(const QString& file) {
-        FMain->ExecFileDialog = [this, file](QFileDialog* d) {
+        world.fileDialog = [this, file](QFileDialog* d) {
             dialogTitle = d->windowTitle();
             dialogFilters = d->nameFilters();
             dialogSuffix = d->defaultSuffix();
@@ -275,7 +273,7 @@ TEST_F(MainArchiveTest, LoadingShowsAWaitCursorAndSaysWhatBecameOfTheFile) {
                    "INSERT INTO cursors VALUES(cursor_now()); END;");
 
     // The emptied archive cannot be removed: said, not hidden behind "loaded".
-    FMain->RemoveArchive = [](const QString&) {
+    world.removeArchive = [](const QString&) {
         return false;
     };
     answerOpen(archive);

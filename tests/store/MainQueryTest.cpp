@@ -3,7 +3,7 @@
 #include "store/EventTable.h"
 #include "window/TFMain.h"
 #include "window/TFWait.h"
-#include "window/store/EventGrid.h"
+#include "window/events/EventGrid.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -37,10 +37,8 @@ protected:
                   });
         start();
         takeBoxes();
-        FMain->StoreClock = [] {
-            return QDateTime(QDate(2013, 3, 1), QTime(12, 0));
-        };
-        grid = qobject_cast<store::EventGrid*>(FMain->ASGEvents);
+        world.now = QDateTime(QDate(2013, 3, 1), QTime(12, 0));
+        grid = qobject_cast<window::EventGrid*>(FMain->ASGEvents);
         ASSERT_TRUE(grid);
     }
 
@@ -66,7 +64,7 @@ protected:
         return out;
     }
 
-    store::EventGrid* grid = nullptr;
+    window::EventGrid* grid = nullptr;
 };
 
 TEST_F(MainQueryTest, LastThreeDaysOfAllErdsAsADayByHourGrid) {

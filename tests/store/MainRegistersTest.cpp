@@ -2,10 +2,10 @@
 #include "store/Register.h"
 #include "store/RegisterUpdate.h"
 #include "support/QtPrinters.h"
+#include "window/RegisterGrid.h"
 #include "window/TFEdit.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
-#include "window/store/RegisterGrid.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -304,7 +304,7 @@ TEST_F(MainRegistersTest, GoToMarkSelectsItsRow) {
 }
 
 TEST_F(MainRegistersTest, SearchBarFindsForwardAndBack) {
-    store::SearchBar& bar = *FMain->ASGMarksSearch;
+    window::SearchBar& bar = *FMain->ASGMarksSearch;
     bar.Text->setText(u("СКЛАД"));
     bar.Next->click();
     EXPECT_EQ(FMain->ASGMarks->selectionModel()->currentIndex().row(), 1);

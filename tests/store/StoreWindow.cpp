@@ -34,7 +34,7 @@ void StoreWindowTest::TearDown() {
 
 void StoreWindowTest::create() {
     ws.reset(); // the window pointers belong to one set at a time
-    ws = std::make_unique<WindowSet>(state, prompt, dir.path());
+    ws = std::make_unique<WindowSet>(state, prompt, world.outside(dir.path()));
 }
 
 void StoreWindowTest::start() {

@@ -6,6 +6,7 @@
 #include "store/RegisterUpdate.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/TestWorld.h"
 #include "window/Windows.h"
 
 #include <QStringList>
@@ -50,6 +51,7 @@ protected:
     TempDir dir;
     ProgramState state;
     RecordingPrompt prompt;
+    TestWorld world;
     std::unique_ptr<WindowSet> ws;
 };
 

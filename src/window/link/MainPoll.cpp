@@ -3,7 +3,7 @@
 #include "store/Register.h"
 #include "window/RichTextLog.h"
 #include "window/TFMain.h"
-#include "window/devices/PaintBox.h"
+#include "window/clock/PaintBox.h"
 
 #include <QCheckBox>
 #include <QLabel>

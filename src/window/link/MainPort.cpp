@@ -46,12 +46,12 @@ void TFMain::BPortClick() {
 void TFMain::FindPorts() {
     S.PortNames.clear();
     const QString ini = S.ExeDir + SettingsFileName;
-    const auto roots = link::SystemRoots::under(SystemRoot.toStdString());
+    const auto roots = link::SystemRoots::under(outside_.systemRoot.toStdString());
     const link::NamedPorts ports =
         link::namePorts(link::scanSerialPorts(roots), link::PortMap::fromFile(ini), roots);
     link::savePins(ini, ports.pins); // kept for this run even when the file is read-only
-    if (UsePortMap)
-        UsePortMap(ports.map);
+    if (outside_.usePortMap)
+        outside_.usePortMap(ports.map);
     S.PortNames = ports.names;
     if (S.PortNames.isEmpty()) {
         LPortName->setText(ui::text("Не найден"));

@@ -127,10 +127,6 @@ void TFMain::connectReports() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     SvDlg->setDirectory(QFileInfo(documents).isDir() ? documents : QDir::homePath());
 
-    ExecPrintDialog = [](QPrintDialog* d) {
-        return d->exec() == QDialog::Accepted;
-    };
-
     connect(BPrnMark, &QToolButton::clicked, this, &TFMain::BPrnMarkClick);
     connect(BPrnERD, &QToolButton::clicked, this, &TFMain::BPrnERDClick);
     connect(BPrnSelect, &QToolButton::clicked, this, &TFMain::BPrnSelectClick);
@@ -164,7 +160,7 @@ void TFMain::PrintTable(const reports::ReportTable& table,
     printer->setCopyCount(1);
     printer->setPageOrientation(settings.orientation);
     offerPdf(*PrnDlg, settings.title);
-    if (!ExecPrintDialog(PrnDlg))
+    if (!outside_.execPrintDialog(PrnDlg))
         return;
     const bool range = printer->printRange() == QPrinter::PageRange;
     reports::PrintResult result;
@@ -212,7 +208,7 @@ void TFMain::ExportTable(const reports::ReportTable& table,
     // The name of the last file saved is not offered again (selectFile ignores "").
     if (auto* name = SvDlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         name->clear();
-    const QString path = ExecFileDialog(SvDlg);
+    const QString path = outside_.execFileDialog(SvDlg);
     if (path.isEmpty())
         return;
     const QString caption = ui::text(t::ErrorCaption);

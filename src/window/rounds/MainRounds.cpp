@@ -25,12 +25,8 @@ void TFMain::buildRoundsPage() {
     ctx.wait = [] {
         return static_cast<Progress*>(FWait);
     };
-    ctx.clock = [this] {
-        return StoreClock();
-    };
-    ctx.execFileDialog = [this](QFileDialog* d) {
-        return ExecFileDialog(d);
-    };
+    ctx.clock = outside_.now;
+    ctx.execFileDialog = outside_.execFileDialog;
     ctx.print = [this](const reports::ReportTable& t, const reports::ReportSettings& s) {
         PrintTable(t, s);
     };

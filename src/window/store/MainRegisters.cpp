@@ -4,11 +4,11 @@
 #include "store/NumberText.h"
 #include "store/Register.h"
 #include "store/StoreTexts.h"
+#include "window/RegisterGrid.h"
 #include "window/TFEdit.h"
 #include "window/TFMain.h"
 #include "window/Widgets.h"
 #include "window/Windows.h"
-#include "window/store/RegisterGrid.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -49,7 +49,7 @@ void editRow(TFMain& w, store::Register& reg, QTableView* grid, int row, int col
         FEdit->exec();
         FEdit->Save = nullptr;
     }
-    store::fitRegisterRows(grid, reg);
+    window::fitRegisterRows(grid, reg);
 }
 
 } // namespace
@@ -83,7 +83,7 @@ void TFMain::BDelMarkClick(QToolButton* sender) {
         S.DbResult = r.code;
         showFailure(prompt, r, store::texts::DeleteCaption);
     }
-    store::fitRegisterRows(grid, reg);
+    window::fitRegisterRows(grid, reg);
 }
 
 void TFMain::BAddMarkClick() {
@@ -97,22 +97,22 @@ void TFMain::BAddMarkClick() {
     centralWake();
     const int row = MarksRegister->find(number);
     if (r.verdict == store::StoreResult::Verdict::Done && row >= 0)
-        store::selectRegisterRow(ASGMarks, row);
+        window::selectRegisterRow(ASGMarks, row);
 }
 
 void TFMain::BGoToMarkClick() {
     PCView->setCurrentIndex(MarksPage);
     const int row = MarksRegister->find(store::markNumber(S.DeviceRom));
     if (row >= 0)
-        store::selectRegisterRow(ASGMarks, row);
+        window::selectRegisterRow(ASGMarks, row);
 }
 
 void TFMain::ASGMarksResize() {
-    store::fitRegisterColumns(ASGMarks, *MarksRegister);
+    window::fitRegisterColumns(ASGMarks, *MarksRegister);
 }
 
 void TFMain::ASGERDResize() {
-    store::fitRegisterColumns(ASGERD, *ErdRegister);
+    window::fitRegisterColumns(ASGERD, *ErdRegister);
 }
 
 } // namespace kordan

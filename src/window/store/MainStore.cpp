@@ -6,13 +6,13 @@
 #include "store/Register.h"
 #include "store/StoreOpen.h"
 #include "store/StoreTexts.h"
+#include "window/RegisterGrid.h"
 #include "window/TFMain.h"
 #include "window/TFWait.h"
 #include "window/Widgets.h"
 #include "window/Windows.h"
+#include "window/events/EventGrid.h"
 #include "window/rounds/RoundsPage.h"
-#include "window/store/EventGrid.h"
-#include "window/store/RegisterGrid.h"
 
 #include <QCollator>
 #include <QComboBox>
@@ -48,10 +48,10 @@ void applyRegisterState(QTableView* grid, const store::Register& reg, bool mainS
     for (QToolButton* b : deletePrintSave)
         b->setEnabled(any);
     (*deletePrintSave.begin())->setEnabled(any && mainStoreOpen);
-    store::sizeNumberColumn(grid, reg);
+    window::sizeNumberColumn(grid, reg);
     // A filled register always has a current row: the first one until the user picks another.
     if (any && !grid->selectionModel()->hasSelection())
-        store::selectRegisterRow(grid, 0);
+        window::selectRegisterRow(grid, 0);
 }
 
 // "dd.mm.yyyy" as a date: characters 7-10 the year, 4-5 the month, 1-2 the day.
@@ -199,7 +199,7 @@ void TFMain::CloseBase() {
 void TFMain::ClearGrid() {
     MarksRegister->clear();
     ErdRegister->clear();
-    store::clearEventGrid(ASGEvents);
+    window::clearEventGrid(ASGEvents);
     EventsTable.reset();
     BPrnSelect->setEnabled(false);
     BExptSelect->setEnabled(false);
@@ -216,7 +216,7 @@ store::OperationContext TFMain::operationContext(OperationLog& log) {
             *MarksRegister,
             log,
             progress,
-            Now,
+            outside_.now,
             S.ClockEpoch};
 }
 
@@ -227,7 +227,7 @@ void TFMain::registerChanged(store::Register* reg, int change, int row) {
         applyRegisterState(grid, *reg, S.MainStoreOpen, {BDelMark, BPrnMark, BExptMark});
     else
         applyRegisterState(grid, *reg, S.MainStoreOpen, {BDelERD, BPrnERD, BExptERD});
-    store::fitRegisterRows(grid, *reg);
+    window::fitRegisterRows(grid, *reg);
     if (marks)
         return;
     if (store::Register::Change(change) != store::Register::Change::Added) {

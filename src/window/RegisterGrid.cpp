@@ -1,4 +1,4 @@
-#include "window/store/RegisterGrid.h"
+#include "window/RegisterGrid.h"
 
 #include "store/Register.h"
 #include "store/StoreTexts.h"
@@ -12,8 +12,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 
-namespace kordan::store {
+namespace kordan::window {
+
+using namespace kordan::store;
 
 namespace {
 
@@ -156,4 +159,17 @@ bool SearchBar::find(bool forward) {
     return true;
 }
 
-} // namespace kordan::store
+QVBoxLayout* registerPage(QWidget* page, QTableView* grid, SearchBar* search) {
+    auto* left = new QVBoxLayout;
+    left->addWidget(grid, 1);
+    left->addWidget(search);
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(7);
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->addLayout(left, 1);
+    row->addLayout(buttons);
+    return buttons;
+}
+
+} // namespace kordan::window

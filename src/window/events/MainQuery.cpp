@@ -11,7 +11,7 @@
 #include "window/Widgets.h"
 #include "window/Windows.h"
 #include "window/central/CentralLink.h"
-#include "window/store/EventGrid.h"
+#include "window/events/EventGrid.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -27,7 +27,7 @@ void TFMain::BGetSelectClick() {
 
     store::EventQuery query;
     std::tie(query.first, query.last) = store::queryDays(
-        RBSelect3Days->isChecked(), StoreClock().date(), DTP1->date(), DTP2->date());
+        RBSelect3Days->isChecked(), outside_.now().date(), DTP1->date(), DTP2->date());
     if (RBSelectERDOne->isChecked())
         query.erd = store::erdNumberFor(*ErdRegister, CBSelectERD->currentText());
     query.order =
@@ -37,7 +37,7 @@ void TFMain::BGetSelectClick() {
         RBSelectERDOne->isChecked() ? std::optional(CBSelectERD->currentText()) : std::nullopt,
         query.first, query.last);
 
-    auto* grid = qobject_cast<store::EventGrid*>(ASGEvents);
+    auto* grid = qobject_cast<window::EventGrid*>(ASGEvents);
     ASGEvents->hide();
     if (FWait)
         FWait->start(ui::text(store::texts::QueryWaitCaption),

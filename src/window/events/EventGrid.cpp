@@ -1,4 +1,4 @@
-#include "window/store/EventGrid.h"
+#include "window/events/EventGrid.h"
 
 #include "store/EventTable.h"
 
@@ -6,7 +6,9 @@
 #include <QScrollBar>
 #include <QSet>
 
-namespace kordan::store {
+namespace kordan::window {
+
+using namespace kordan::store;
 
 namespace {
 
@@ -211,4 +213,4 @@ void clearEventGrid(QTableWidget* w) {
         grid->clearTable();
 }
 
-} // namespace kordan::store
+} // namespace kordan::window

@@ -1,4 +1,4 @@
-#include "window/devices/PaintBox.h"
+#include "window/clock/PaintBox.h"
 
 #include <QPainter>
 

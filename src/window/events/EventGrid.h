@@ -6,8 +6,10 @@
 #include <QTableWidget>
 
 namespace kordan::store {
-
 class EventTable;
+}
+
+namespace kordan::window {
 
 class EventGrid : public QTableWidget {
     Q_OBJECT
@@ -16,7 +18,7 @@ public:
 
     // The table: row 0 is the header, row r of the table is grid row r - 1; cells, merges,
     // alignment, widths and heights as the table says.
-    void showTable(const EventTable& table);
+    void showTable(const store::EventTable& table);
     // One empty cell, no header, nothing fixed.
     void clearTable();
 
@@ -27,7 +29,7 @@ public:
     int rowHeightFor(int lines) const;
     // The table's width of a column, or more where the font needs it: every time whole, the
     // labels up to a limit.
-    int columnWidthFor(const EventTable& table, int column) const;
+    int columnWidthFor(const store::EventTable& table, int column) const;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -45,4 +47,4 @@ private:
 // The grid's table is cleared as ClearGrid does it; w is ASGEvents.
 void clearEventGrid(QTableWidget* w);
 
-} // namespace kordan::store
+} // namespace kordan::window

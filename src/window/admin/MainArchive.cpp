@@ -100,7 +100,6 @@ void TFMain::BToArchiveClick() {
         return;
     NoLog none;
     store::OperationContext c = operationContext(none);
-    c.now = StoreClock;
     std::optional<WaitCursor> wait(std::in_place);
     const store::ArchiveResult r = store::unloadEvents(c, S.ExeDir, DTP5->date(), DTP6->date());
     wait.reset();
@@ -121,14 +120,14 @@ void TFMain::BFromArchiveClick() {
     // The name of the last file chosen is not offered again (selectFile ignores "").
     if (auto* name = OpnDlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         name->clear();
-    const QString path = ExecFileDialog(OpnDlg);
+    const QString path = outside_.execFileDialog(OpnDlg);
     if (path.isEmpty())
         return;
     NoLog none;
     store::OperationContext c = operationContext(none);
     std::optional<WaitCursor> wait(std::in_place);
     const store::ArchiveResult r =
-        store::loadEvents(c, path, store::mainStorePath(S.ExeDir), RemoveArchive);
+        store::loadEvents(c, path, store::mainStorePath(S.ExeDir), outside_.removeArchive);
     wait.reset();
     S.DbResult = r.code;
     namespace t = store::texts;

@@ -1,6 +1,6 @@
 #include "devices/ClockFace.h"
 #include "window/TFMain.h"
-#include "window/devices/PaintBox.h"
+#include "window/clock/PaintBox.h"
 
 namespace kordan {
 
