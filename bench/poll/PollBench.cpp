@@ -34,7 +34,7 @@ struct Bench {
         regs[0x16] = 0xAA;
         d.setRegisters(regs);
         windows = std::make_unique<WindowSet>(state, prompt, dir.path());
-        FMain->Lib = &bus;
+        FMain->reader().setLibrary(&bus);
         state.PortManual = true;
         state.PortIndex = 0;
         FMain->TmrTimer(); // session, set-up and recognition: the ticks after this one show
@@ -62,9 +62,10 @@ BENCHMARK(BM_PollTickDs1994)->Unit(benchmark::kMicrosecond);
 void BM_PollTickTransactionsOnly(benchmark::State& st) {
     Bench b;
     std::array<uint8_t, 42> frame{};
+    const devices::Device device = *FMain->reader().device();
     for (auto _ : st) {
         benchmark::DoNotOptimize(b.bus.touchReset(b.state.SessionHandle));
-        benchmark::DoNotOptimize(FMain->ReadTimeKeepingReg(frame));
+        benchmark::DoNotOptimize(devices::readTimeKeepingReg(device, frame));
         b.clock.advance(800'000);
     }
 }

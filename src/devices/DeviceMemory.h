@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/OneWireLibrary.h"
+#include "link/Device.h"
 
 #include <array>
 #include <cstdint>
@@ -36,20 +36,8 @@ constexpr uint8_t OverdriveSkipRom = 0x3C;
 // The one device of ours that speaks overdrive.
 constexpr uint8_t Ds1996Family = 0x0C;
 
-// The device addressed: the adapter library, the open session and the 8 ROM bytes in
-// transmission order (family code first).
-struct Device {
-    link::OneWireLibrary& lib;
-    int32_t session;
-    std::span<const uint8_t, 8> rom;
-    // Page reads and writes of a DS1996 may run at overdrive when the adapter offers it;
-    // whatever fails there is done again at standard speed.
-    bool overdrive = true;
-    // Inside an operation (a download, a clearing) a transaction that failed on the link
-    // waits, once per attempt and bounded by the adapter's detection, for the link to be back
-    // before the next attempt; the presence poll, which must stay short, does not wait.
-    bool waitForLink = false;
-};
+// The device addressed (the device on the reader is the reader's device()).
+using Device = link::Device;
 
 // What the page reads of one operation have learnt about the line. Once a read disagreed
 // with another or a written byte (ROM, command, address) did not come back as sent, the line

@@ -10,14 +10,14 @@
 
 namespace kordan::link {
 
-namespace {
-
 LinkStep errorStep(const ProgramState& state, int group, int16_t number) {
     LinkStep step;
     step.red = true;
     step.text = errorStatusText(errorFilePath(state.ExeDir, state.ProgramDir), group, number);
     return step;
 }
+
+namespace {
 
 LinkStep failureStep(std::optional<QString> text) {
     LinkStep step;
@@ -149,6 +149,17 @@ LinkStep resetBus(OneWireLibrary* lib, const ProgramState& state) {
     if (r < 0)
         return errorStep(state, HardwareErrors, r);
     return failureStep(resetFailureText(r));
+}
+
+bool LinkStatus::add(const LinkStep& step) {
+    if (step.text) {
+        text = step.text;
+        detail = step.detail;
+    }
+    if (step.red)
+        red = true;
+    dropDevice = dropDevice || step.dropDevice;
+    return step.ok;
 }
 
 std::array<uint8_t, 8> romBytes(uint32_t low, uint32_t high) {

@@ -20,6 +20,17 @@ struct LinkStep {
     bool dropDevice = false;       // LDevice emptied and DeviceKind = 0
 };
 
+// What the status line and the device label show after a run of link steps: each step that
+// says something overrides what the steps before it said, as if each had been shown in turn.
+struct LinkStatus {
+    std::optional<QString> text;
+    std::optional<QString> detail; // the tooltip of text
+    std::optional<bool> red;       // LPortStatus in red, or in the window text colour
+    bool dropDevice = false;       // LDevice emptied
+    // Adds what step shows; returns whether the step succeeded.
+    bool add(const LinkStep& step);
+};
+
 // The COM number for the session start from the port choice: with PortManual the index
 // plus 1, otherwise the number after "COM" in PortNames[PortIndex]. No value when the
 // port is switched off (index < 0); 0 when the entry is missing or not a number.
@@ -33,6 +44,9 @@ LinkStep startSession(OneWireLibrary* lib, ProgramState& state);
 LinkStep setupAdapter(OneWireLibrary* lib, const ProgramState& state);
 // TMTouchReset on the open session: ok when a presence pulse was seen.
 LinkStep resetBus(OneWireLibrary* lib, const ProgramState& state);
+
+// An error the library reported by its number: the text of the error file, in red.
+LinkStep errorStep(const ProgramState& state, int group, int16_t number);
 
 // The status texts of the non-negative failure results; none where the previous text stays.
 std::optional<QString> setupFailureText(int16_t result);

@@ -42,7 +42,7 @@ NamedPorts namePorts(const std::vector<FoundPort>& found, const PortMap& setting
 // Writes the pins into the section [Ports] of the settings file, keeping everything else.
 bool savePins(const QString& iniPath, const std::vector<PortPin>& pins);
 
-// The three link steps as the main window runs them, with their status texts.
+// The three link steps as the reader runs them (Reader::choosePort), with their status texts.
 class PortRatingSteps {
 public:
     virtual ~PortRatingSteps() = default;

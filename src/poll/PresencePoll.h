@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ProgramState.h"
+#include "link/LinkSession.h"
 #include "link/OneWireLibrary.h"
 
 #include <QDateTime>
@@ -16,7 +17,7 @@ class Register;
 namespace kordan::poll {
 
 // What one tick of the presence poll needs from the link, the devices and the registers.
-// The main window provides it through its own handlers.
+// The reader provides it (poll/ReaderPoll.h); tests give fakes.
 class PollSteps {
 public:
     virtual ~PollSteps() = default;
@@ -36,6 +37,8 @@ public:
 
 // What a tick shows. Every field left empty keeps what the window shows.
 struct PollView {
+    // What the tick's link steps showed; the fields below are shown after it.
+    link::LinkStatus linkStatus;
     bool clearClockLog = false, clearDsdLog = false;
     bool resizeForm = false; // the clock panel was shown: lay it out again
     std::optional<bool> panelClock, panelDsd;

@@ -184,7 +184,8 @@ int runProgram(int argc, char** argv) {
             outside.systemRoot = QString::fromLocal8Bit(root);
         WindowSet windows(state, prompt, std::move(outside));
         prompt.setOwner(FMain);
-        FMain->Lib = options.trace ? static_cast<link::OneWireLibrary*>(&traced) : &adapter;
+        FMain->reader().setLibrary(options.trace ? static_cast<link::OneWireLibrary*>(&traced)
+                                                 : &adapter);
         FMain->show();
         // The simulator a moment after the program: its window opens over the program's,
         // where a newcomer sees it. The program finds the reader at its next poll tick.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ProgramState.h"
+#include "link/Reader.h"
 #include "window/Outside.h"
 #include "window/admin/AdminControls.h"
 #include "window/clock/ClockControls.h"
@@ -14,7 +15,6 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
-#include <span>
 
 class QCheckBox;
 class QComboBox;
@@ -36,7 +36,6 @@ class QToolButton;
 namespace kordan {
 
 namespace link {
-class OneWireLibrary;
 class PortMap;
 } // namespace link
 namespace dsd {
@@ -103,31 +102,22 @@ public:
     void CloseBase();
     void RBSetPathDBClick();
 
-    // ---- 1-Wire link: port session and adapter status (src/link/MainLink.cpp) ----
-    // The adapter library the link steps and device operations call: the serial adapter
-    // driver in the program, a virtual bus in tests. Not owned.
-    link::OneWireLibrary* Lib = nullptr;
+    // ---- 1-Wire link: the reader's steps shown on the status line (MainLink.cpp) ----
+    // The reader: the adapter library (the serial adapter driver in the program, a virtual
+    // bus in tests), the session and the device on the reader.
+    link::Reader& reader() { return reader_; }
     bool DoSession();
     bool DoSetup();
     bool DoReset();
     void ShowErrorStatus(int16_t Group, int16_t Number);
-    void GetROM(uint32_t Low, uint32_t High);
     // LPortStatus in red (failures) or in the window text colour.
     void SetPortStatusRed(bool red);
 
-    // ---- Presence poll and port choice (src/link/MainPoll.cpp, src/link/MainPort.cpp) ----
+    // ---- Presence poll and port choice (src/window/link/MainPoll.cpp, MainPort.cpp) ----
     void TmrTimer();
     void BPortClick();
     // Applies what the port dialog holds after the user confirmed it.
     void ApplyPortChoice();
-
-    // ---- Device memory access (src/devices/MainDevices.cpp) ----
-    // The device addressed is the one whose ROM bytes DeviceBuffer holds, on SessionHandle.
-    bool ReadPage(uint8_t TA1, uint8_t TA2, std::array<uint8_t, 44>& Buffer);
-    bool WritePage(uint8_t TA1, uint8_t TA2, std::span<const uint8_t> Data, int Count);
-    bool ReadTimeKeepingReg(std::array<uint8_t, 42>& Buffer);
-    bool ReadDS1904Clock(std::array<uint8_t, 20>& Buffer);
-    bool WriteDS1904Clock(int Count, std::span<const uint8_t> Data);
 
     // ---- Data collection device (src/window/dsd/MainDsd.cpp) ----
     void BRead1996Click();
@@ -246,6 +236,10 @@ protected:
 
 private:
     const window::Outside outside_;
+    link::Reader reader_{S};
+    // Shows what link steps said on the status line and the device label.
+    void showLinkStatus(const link::LinkStatus& shown);
+    bool showLinkStep(const link::LinkStep& step); // step.ok
     // The central store (src/window/central): made at start; it sends only when kordan.ini
     // names a server. Follows the main store as it opens and closes; woken after each
     // operation that adds to it.

@@ -59,7 +59,7 @@ protected:
         dir.write("kordan.ini", ini);
         stateHolder = std::make_unique<ProgramState>();
         windows = std::make_unique<WindowSet>(state(), prompt, dir.path());
-        FMain->Lib = &bus;
+        FMain->reader().setLibrary(&bus);
         FMain->FormActivate();
         ASSERT_TRUE(state().MainStoreOpen);
     }
@@ -69,7 +69,7 @@ protected:
             return;
         FMain->Tmr->stop();
         FMain->FormClose();
-        FMain->Lib = nullptr;
+        FMain->reader().setLibrary(nullptr);
         windows.reset();
     }
 

@@ -2,6 +2,7 @@
 // the serial driver, the poll on its timer, the button of the tab.
 #include "ClockTestSupport.h"
 #include "devices/ClockRegisters.h"
+#include "devices/DeviceMemory.h"
 #include "link/PortMap.h"
 #include "link/SerialAdapter.h"
 #include "store/Register.h"
@@ -42,7 +43,7 @@ TEST(ReaderSimulator, SynchronisingTheClockWithMemory) {
     test::RecordingPrompt prompt;
     WindowSet windows(state, prompt, dir.path());
     link::SerialAdapter adapter(link::PortMap::fromFile(dir.file("kordan.ini")));
-    FMain->Lib = &adapter;
+    FMain->reader().setLibrary(&adapter);
     FMain->FormActivate(); // opens the store and starts the poll
     ASSERT_TRUE(state.MainStoreOpen);
     ASSERT_TRUE(FMain->CBAutoFindERD->isChecked());
@@ -69,7 +70,7 @@ TEST(ReaderSimulator, SynchronisingTheClockWithMemory) {
     // What the device holds now, read back over the same link with the poll stopped.
     FMain->Tmr->stop();
     std::array<uint8_t, 42> frame{};
-    ASSERT_TRUE(FMain->ReadTimeKeepingReg(frame));
+    ASSERT_TRUE(devices::readTimeKeepingReg(*FMain->reader().device(), frame));
     const uint8_t* regs = frame.data() + 12;
     EXPECT_EQ(regs[0], 0x38);
     EXPECT_EQ(regs[1], 0xD0);

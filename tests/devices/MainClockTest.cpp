@@ -39,7 +39,7 @@ struct ClockTab : ::testing::Test {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         dir.write("kordan.ini", "[Port]\nIndex=0\nHandle=1\n");
         windows = std::make_unique<WindowSet>(state, prompt, dir.path());
-        FMain->Lib = &bus;
+        FMain->reader().setLibrary(&bus);
         ASSERT_TRUE(FMain->OpenBase(true));
         ASSERT_TRUE(state.MainStoreOpen);
         def = FMain->RELogClock->palette().color(QPalette::Text);

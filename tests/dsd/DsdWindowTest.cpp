@@ -79,7 +79,7 @@ struct DsdOnReader {
                                     link.toUtf8() + "\n");
         windows.emplace(state, prompt, dir.path());
         adapter.emplace(link::PortMap::fromFile(dir.file("kordan.ini")));
-        FMain->Lib = &*adapter;
+        FMain->reader().setLibrary(&*adapter);
         FMain->FormActivate();
         ASSERT_TRUE(state.MainStoreOpen);
         EXPECT_EQ(command("place dsd"), "ok");

@@ -80,7 +80,7 @@ struct Detection : ::testing::Test {
         options.replyMargin = 250ms;   // a loaded machine must not pass for a silent adapter
         options.detectBudget = 1500ms; // nor a detection slowed by the sanitizers
         adapter = std::make_unique<link::SerialAdapter>(link::PortMap(), options);
-        FMain->Lib = adapter.get();
+        FMain->reader().setLibrary(adapter.get());
     }
     void TearDown() override { windows.reset(); }
 
@@ -117,11 +117,11 @@ TEST_F(Detection, TheAdapterWithADeviceIsChosen) {
     }
     // On screen, so that the label is painted.
     PaintWatch watch(*adapter);
-    FMain->Lib = &watch;
+    FMain->reader().setLibrary(&watch);
     FMain->show();
     QCoreApplication::processEvents();
     detect();
-    FMain->Lib = adapter.get();
+    FMain->reader().setLibrary(adapter.get());
     // "Поиск..." was on the screen before the first port was opened.
     EXPECT_EQ(watch.paintedAtStart, QStringList({"Поиск...", "Поиск...", "Поиск..."}));
     EXPECT_FALSE(state.PortManual);

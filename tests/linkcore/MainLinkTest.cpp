@@ -39,7 +39,7 @@ struct Window : ::testing::Test {
         busOwner = std::make_unique<sim::VirtualBus>(*lineOwner);
         line = lineOwner.get();
         bus = busOwner.get();
-        w->Lib = bus;
+        w->reader().setLibrary(bus);
         state.PortManual = true;
         state.PortIndex = 0;
         state.DeviceKind = DeviceDsd;
@@ -207,16 +207,6 @@ TEST_F(Window, ShowErrorStatusWithAndWithoutTheTextFile) {
     EXPECT_EQ(w->LPortStatus->text(), "NetworkError : Сеть недоступна");
     EXPECT_TRUE(red());
     expectDevice(true);
-}
-
-TEST_F(Window, GetROMPutsTheRomBytesFirstInTheDeviceBuffer) {
-    state.DeviceBuffer.fill(0xEE);
-    uint64_t rom = 0x66000000003C5A01ull;
-    w->GetROM(uint32_t(rom), uint32_t(rom >> 32));
-    const uint8_t expected[8] = {0x01, 0x5A, 0x3C, 0x00, 0x00, 0x00, 0x00, 0x66};
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(state.DeviceBuffer[size_t(i)], expected[i]) << i;
-    EXPECT_EQ(state.DeviceBuffer[8], 0xEE);
 }
 
 } // namespace

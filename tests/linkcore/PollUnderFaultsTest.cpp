@@ -48,7 +48,7 @@ struct PollOnSerial : ::testing::Test {
             return emulated.open(path, error);
         };
         lib = std::make_unique<link::SerialAdapter>(ports, options);
-        FMain->Lib = lib.get();
+        FMain->reader().setLibrary(lib.get());
         state.PortManual = true;
         state.PortIndex = 0;
     }

@@ -46,7 +46,7 @@ struct Replay : ::testing::Test {
 TEST_F(Replay, AFieldTraceOfTheProgramPlaysBackThroughThePoll) {
     sim::ReplayLibrary replay(readTraceFile(KORDAN_FIXTURES "/ds1994-field.trace"));
     ASSERT_TRUE(replay.valid()) << replay.divergence();
-    FMain->Lib = &replay;
+    FMain->reader().setLibrary(&replay);
 
     // The first tick recognises the SynchroClock and reads its registers, stopped at the
     // scenario's time.
@@ -78,7 +78,7 @@ TEST_F(Replay, ARecordingPlaysBackAndADifferentWayIsCaught) {
     link::TraceWriter trace;
     ASSERT_TRUE(trace.open(dir.file("poll.trace").toStdString()));
     link::TracingLibrary traced(bus, trace);
-    FMain->Lib = &traced;
+    FMain->reader().setLibrary(&traced);
     FMain->TmrTimer();
     FMain->TmrTimer();
     ASSERT_EQ(state.DeviceKind, DeviceClockMemory);
@@ -97,7 +97,7 @@ TEST_F(Replay, ARecordingPlaysBackAndADifferentWayIsCaught) {
     const auto lines = readTraceFile(dir.file("poll.trace").toStdString());
     {
         sim::ReplayLibrary replay(lines);
-        FMain->Lib = &replay;
+        FMain->reader().setLibrary(&replay);
         FMain->TmrTimer();
         FMain->TmrTimer();
         EXPECT_EQ(state.DeviceKind, DeviceClockMemory);
@@ -115,12 +115,12 @@ TEST_F(Replay, ARecordingPlaysBackAndADifferentWayIsCaught) {
     // the clock's registers.
     fresh();
     sim::ReplayLibrary replay(lines);
-    FMain->Lib = &replay;
+    FMain->reader().setLibrary(&replay);
     FMain->TmrTimer(); // recognises the clock
     state.DeviceKind = DeviceDsd;
     FMain->TmrTimer();
     EXPECT_EQ(replay.divergence(), "call 10: block 1 44, recorded block 1 42");
-    FMain->Lib = nullptr;
+    FMain->reader().setLibrary(nullptr);
 }
 
 } // namespace

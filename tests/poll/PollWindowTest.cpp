@@ -9,6 +9,7 @@
 #include "sim/VirtualLine.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
+#include "support/TestWorld.h"
 #include "window/RichTextLog.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
@@ -39,8 +40,8 @@ struct Reader : ::testing::Test {
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         dir.write("kordan.ini", "[Port]\nIndex=0\nHandle=1\n");
-        windows = std::make_unique<WindowSet>(state, prompt, dir.path());
-        FMain->Lib = &bus;
+        windows = std::make_unique<WindowSet>(state, prompt, world.outside(dir.path()));
+        FMain->reader().setLibrary(&bus);
         state.MainStoreOpen = true;
     }
     void TearDown() override { windows.reset(); }
@@ -48,6 +49,7 @@ struct Reader : ::testing::Test {
     test::TempDir dir;
     ProgramState state;
     test::RecordingPrompt prompt;
+    test::TestWorld world; // the window's hooks call into it
     std::unique_ptr<WindowSet> windows;
     sim::ManualClock clock{1'000'000};
     sim::VirtualLine line;
@@ -113,9 +115,11 @@ TEST_F(Reader, ClockTimesAndTouchCounter) {
     regs[0x12] = 100; // touches: 100 of 128 is past 60 % and 80 %
     regs[0x16] = 0xAA;
     d.setRegisters(regs);
+    world.now = QDateTime(QDate(2026, 12, 12), QTime(15, 0));
     FMain->TmrTimer();
     EXPECT_EQ(FMain->LDTClock->text(), QString::fromUtf8("02 января 2010 00:01:01"));
-    EXPECT_FALSE(FMain->LDTPC->text().isEmpty());
+    // The PC side shows the window's clock.
+    EXPECT_EQ(FMain->LDTPC->text(), QString::fromUtf8("12 декабря 2026 15:00:00"));
     EXPECT_EQ(FMain->LTouchCount->text(), "100");
     EXPECT_EQ(FMain->PrgrssMemClock->value(), 100);
     EXPECT_TRUE(FMain->BFindERD->isEnabled());
@@ -124,6 +128,27 @@ TEST_F(Reader, ClockTimesAndTouchCounter) {
     // The faces were drawn by the tick: both boxes hold a picture.
     EXPECT_FALSE(FMain->PntBx1->picture().isNull());
     EXPECT_FALSE(FMain->PntBx2->picture().isNull());
+}
+
+TEST_F(Reader, WhatTheTicksLinkStepsSaidIsShownAndADeviceShownAfterIt) {
+    const auto red = [] {
+        return FMain->LPortStatus->palette().color(QPalette::WindowText) == QColor(Qt::red);
+    };
+    line.emplace<DS1996>(0x55ull);
+    FMain->TmrTimer();
+    ASSERT_EQ(state.DeviceKind, DeviceDsd);
+    bus.force(sim::LibraryCall::TouchReset, 0); // the device is gone for one tick
+    FMain->TmrTimer();
+    EXPECT_EQ(FMain->LPortStatus->text(), QString::fromUtf8("Нет устройства в адаптере"));
+    EXPECT_TRUE(red());
+    EXPECT_EQ(FMain->LDevice->text(), QString());
+    EXPECT_EQ(state.DeviceKind, DeviceNone);
+
+    FMain->TmrTimer();
+    EXPECT_TRUE(FMain->LPortStatus->text().startsWith(QString::fromUtf8("Подключено устройство")))
+        << FMain->LPortStatus->text().toStdString();
+    EXPECT_FALSE(red());
+    EXPECT_EQ(FMain->LDevice->text(), QString::fromUtf8("Устройство сбора данных (УСД)"));
 }
 
 TEST_F(Reader, EmptyReaderClearsLogsAndPanels) {
@@ -288,7 +313,7 @@ TEST(ReaderSimulator, ThePollFollowsDevicesPlacedAndLifted) {
     options.replyMargin = std::chrono::milliseconds(250); // a loaded machine is no silent adapter
     options.detectBudget = std::chrono::milliseconds(1000);
     link::SerialAdapter adapter(link::PortMap::fromFile(dir.file("kordan.ini")), options);
-    FMain->Lib = &adapter;
+    FMain->reader().setLibrary(&adapter);
     FMain->FormActivate();
     ASSERT_TRUE(FMain->Tmr->isActive());
     EXPECT_EQ(FMain->LPortName->text(), "COM16");

@@ -41,7 +41,7 @@ TEST(ReaderSimWindow, ThePollSeesTheEmptyReaderOfASwap) {
     options.replyMargin = 250ms; // a loaded machine must not pass for a silent adapter
     options.detectBudget = 1000ms;
     link::SerialAdapter adapter(link::PortMap::fromFile(dir.file("kordan.ini")), options);
-    FMain->Lib = &adapter;
+    FMain->reader().setLibrary(&adapter);
     FMain->FormActivate();
     FMain->Tmr->stop(); // the test gives the ticks
 
@@ -116,7 +116,7 @@ TEST(ScenarioFaults, ThePollShowsThemAsTheProgramWould) {
         ProgramState state;
         test::RecordingPrompt prompt;
         WindowSet windows(state, prompt, dir.path());
-        FMain->Lib = &bus;
+        FMain->reader().setLibrary(&bus);
         state.PortManual = true;
         state.PortIndex = 0;
         FMain->TmrTimer();
@@ -137,7 +137,7 @@ TEST(ScenarioFaults, ThePollShowsThemAsTheProgramWould) {
             EXPECT_EQ(FMain->LTouchCount->text(), "5");
             EXPECT_FALSE(FMain->BFindERD->isEnabled()) << "not initialised (no 0xAA)";
         }
-        FMain->Lib = nullptr;
+        FMain->reader().setLibrary(nullptr);
     }
 }
 

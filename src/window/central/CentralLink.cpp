@@ -7,9 +7,11 @@
 #include "window/Widgets.h"
 #include "window/central/HeadOffice.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <algorithm>
 
 namespace kordan {
 
@@ -43,6 +45,11 @@ CentralGroup::CentralGroup(const central::CentralSettings& settings, central::Ce
     check_ =
         ui::pictureButton(this, "BCheckCentral", ui::text("Проверить соединение"), "network-server",
                           ui::text("Проверить соединение с центральным хранилищем"));
+    // Its caption is longer than the other buttons': the button widens and keeps the usual
+    // font, which the standard width would shrink to a hardly readable size.
+    check_->setFont(font());
+    check_->setFixedWidth(
+        std::max(ui::ButtonWidth, QFontMetrics(font()).horizontalAdvance(check_->text()) + 16));
     for (QLabel* l : {target_, site_, state_}) {
         l->setWordWrap(true);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -17,9 +17,9 @@ namespace kordan {
 
 namespace {
 
+// The device on the reader; the operations run only with a library.
 devices::Device deviceOf(TFMain& w) {
-    return {*w.Lib, w.S.SessionHandle,
-            std::span<const uint8_t, 8>(w.S.DeviceBuffer.data() + buf::Rom, 8)};
+    return *w.reader().device();
 }
 
 // N: the touch counter as the poll last read it.
@@ -44,7 +44,7 @@ store::OperationContext clockContext(TFMain& w, bool addsToRegister) {
 } // namespace
 
 bool TFMain::FindERD() {
-    if (!Lib)
+    if (!reader_.library())
         return false;
     store::OperationContext c = clockContext(*this, true);
     const bool read = devices::findErdNumbers(deviceOf(*this), c, touchCount(S)).read;
@@ -53,11 +53,11 @@ bool TFMain::FindERD() {
 }
 
 bool TFMain::ClearDS1994() {
-    return Lib && devices::clearRecords(deviceOf(*this), *FWait);
+    return reader_.library() && devices::clearRecords(deviceOf(*this), *FWait);
 }
 
 void TFMain::BFindERDClick() {
-    if (!Lib)
+    if (!reader_.library())
         return;
     OperationFrame frame(Tmr, clockControls(*this), *LogClock, *FWait);
     store::OperationContext c = clockContext(*this, true);
@@ -67,7 +67,7 @@ void TFMain::BFindERDClick() {
 }
 
 void TFMain::BClear1994Click() {
-    if (!Lib)
+    if (!reader_.library())
         return;
     OperationFrame frame(Tmr, clockControls(*this), *LogClock, *FWait);
     store::OperationContext c = clockContext(*this, false);
@@ -75,7 +75,7 @@ void TFMain::BClear1994Click() {
 }
 
 void TFMain::BStartClockClick() {
-    if (!Lib)
+    if (!reader_.library())
         return;
     OperationFrame frame(Tmr, clockControls(*this), *LogClock, *FWait);
     devices::ClockSyncRequest rq;

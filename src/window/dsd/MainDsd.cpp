@@ -51,12 +51,11 @@ private:
 } // namespace
 
 dsd::DeviceDsdMemory TFMain::DsdMemory() {
-    return dsd::DeviceDsdMemory(devices::Device{
-        *Lib, S.SessionHandle, std::span<const uint8_t, 8>(S.DeviceBuffer.data() + buf::Rom, 8)});
+    return dsd::DeviceDsdMemory(*reader_.device());
 }
 
 bool TFMain::DsdReady() const {
-    return Lib != nullptr && S.MainStoreOpen && S.Db && MarksRegister && ErdRegister;
+    return reader_.library() != nullptr && S.MainStoreOpen && S.Db && MarksRegister && ErdRegister;
 }
 
 void TFMain::BRead1996Click() {
@@ -89,14 +88,14 @@ void TFMain::BRead1996Click() {
 }
 
 bool TFMain::ClearDS1996() {
-    if (Lib == nullptr)
+    if (reader_.library() == nullptr)
         return false;
     dsd::DeviceDsdMemory memory = DsdMemory();
     return dsd::clearDsd(memory, waitWindow()) == dsd::Clearing::Done;
 }
 
 void TFMain::BClear1996Click() {
-    if (Lib == nullptr)
+    if (reader_.library() == nullptr)
         return;
     DsdOperation op(*this);
     waitWindow().start(dsd::text::ClearingCaption, dsd::text::ClearingDsdStep, dsd::ClearingSteps);

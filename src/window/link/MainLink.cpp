@@ -1,6 +1,5 @@
-// The link steps of the main window: session start, adapter set-up, bus reset, the error
-// status line and the ROM bytes of the device buffer.
-#include "link/ErrorTexts.h"
+// The reader's link steps on the main window's status line: session start, adapter set-up,
+// bus reset and the error status.
 #include "link/LinkSession.h"
 #include "window/TFMain.h"
 #include "window/Widgets.h"
@@ -10,23 +9,17 @@
 
 namespace kordan {
 
-namespace {
-
-void apply(TFMain& w, const link::LinkStep& step) {
-    auto* fit = dynamic_cast<ui::FitLabel*>(w.LPortStatus);
-    if (step.text && step.detail && fit)
-        fit->setText(*step.text, *step.detail);
-    else if (step.text)
-        w.LPortStatus->setText(*step.text);
-    if (step.red)
-        w.SetPortStatusRed(true);
-    if (step.dropDevice) {
-        w.LDevice->clear();
-        w.S.DeviceKind = DeviceNone;
-    }
+void TFMain::showLinkStatus(const link::LinkStatus& shown) {
+    auto* fit = dynamic_cast<ui::FitLabel*>(LPortStatus);
+    if (shown.text && shown.detail && fit)
+        fit->setText(*shown.text, *shown.detail);
+    else if (shown.text)
+        LPortStatus->setText(*shown.text);
+    if (shown.red)
+        SetPortStatusRed(*shown.red);
+    if (shown.dropDevice)
+        LDevice->clear();
 }
-
-} // namespace
 
 void TFMain::SetPortStatusRed(bool red) {
     QPalette pal = LPortStatus->palette();
@@ -35,33 +28,27 @@ void TFMain::SetPortStatusRed(bool red) {
     LPortStatus->setPalette(pal);
 }
 
-bool TFMain::DoSession() {
-    link::LinkStep step = link::startSession(Lib, S);
-    apply(*this, step);
+bool TFMain::showLinkStep(const link::LinkStep& step) {
+    link::LinkStatus shown;
+    shown.add(step);
+    showLinkStatus(shown);
     return step.ok;
+}
+
+bool TFMain::DoSession() {
+    return showLinkStep(reader_.startSession());
 }
 
 bool TFMain::DoSetup() {
-    link::LinkStep step = link::setupAdapter(Lib, S);
-    apply(*this, step);
-    return step.ok;
+    return showLinkStep(reader_.setup());
 }
 
 bool TFMain::DoReset() {
-    link::LinkStep step = link::resetBus(Lib, S);
-    apply(*this, step);
-    return step.ok;
+    return showLinkStep(reader_.reset());
 }
 
 void TFMain::ShowErrorStatus(int16_t Group, int16_t Number) {
-    LPortStatus->setText(
-        link::errorStatusText(link::errorFilePath(S.ExeDir, S.ProgramDir), Group, Number));
-    SetPortStatusRed(true);
-}
-
-void TFMain::GetROM(uint32_t Low, uint32_t High) {
-    std::array<uint8_t, 8> rom = link::romBytes(Low, High);
-    std::copy(rom.begin(), rom.end(), S.DeviceBuffer.begin() + buf::Rom);
+    showLinkStep(reader_.errorStep(Group, Number));
 }
 
 } // namespace kordan

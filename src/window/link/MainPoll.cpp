@@ -1,6 +1,5 @@
 // The presence poll of the main window: one tick on every beat of Tmr.
-#include "poll/PresencePoll.h"
-#include "store/Register.h"
+#include "poll/ReaderPoll.h"
 #include "window/RichTextLog.h"
 #include "window/TFMain.h"
 #include "window/clock/PaintBox.h"
@@ -13,38 +12,6 @@
 namespace kordan {
 
 namespace {
-
-// The poll's steps, done by the main window's own link and device handlers.
-class WindowSteps : public poll::PollSteps {
-public:
-    explicit WindowSteps(TFMain& w) : w_(w) {}
-    bool doSession() override { return w_.DoSession(); }
-    bool doSetup() override { return w_.DoSetup(); }
-    bool doReset() override { return w_.DoReset(); }
-    void showErrorStatus(int group, int16_t number) override {
-        w_.ShowErrorStatus(int16_t(group), number);
-    }
-    int16_t firstDevice(link::SearchState& state) override {
-        return w_.Lib ? w_.Lib->first(w_.S.SessionHandle, state) : 0;
-    }
-    int16_t readRom(link::SearchState& state, std::array<int16_t, 8>& rom) override {
-        return w_.Lib ? w_.Lib->readRom(w_.S.SessionHandle, state, rom) : 0;
-    }
-    bool readTimeKeepingReg(std::array<uint8_t, 42>& frame) override {
-        return w_.ReadTimeKeepingReg(frame);
-    }
-    bool readDS1904Clock(std::array<uint8_t, 20>& frame) override {
-        return w_.ReadDS1904Clock(frame);
-    }
-    bool readPage(uint8_t ta1, uint8_t ta2, std::array<uint8_t, 44>& frame) override {
-        return w_.ReadPage(ta1, ta2, frame);
-    }
-    const store::Register* marks() override { return w_.MarksRegister; }
-    QDateTime now() override { return QDateTime::currentDateTime(); }
-
-private:
-    TFMain& w_;
-};
 
 void enableIf(QWidget* w, const std::optional<bool>& on) {
     if (on)
@@ -76,9 +43,9 @@ void showMemoryFill(QProgressBar* bar, int n) {
 } // namespace
 
 void TFMain::TmrTimer() {
-    WindowSteps steps(*this);
-    const poll::PollView v = poll::pollTick(S, S.MainStoreOpen, steps,
-                                            {LogClock->reportsFault(), LogDSD->reportsFault()});
+    const poll::PollView v = poll::tick(reader_, MarksRegister, outside_.now,
+                                        {LogClock->reportsFault(), LogDSD->reportsFault()});
+    showLinkStatus(v.linkStatus);
 
     if (v.clearClockLog)
         LogClock->clear();

@@ -1,7 +1,6 @@
 // The port button of the main window and the port detection: detect the adapter's port,
 // choose it by hand, or switch it off.
 #include "app/Settings.h"
-#include "link/OneWireLibrary.h"
 #include "link/PortDetect.h"
 #include "window/TFMain.h"
 #include "window/Widgets.h"
@@ -16,26 +15,6 @@
 #include <QToolButton>
 
 namespace kordan {
-
-namespace {
-
-// The rating runs the main window's own link steps, so the status line shows each outcome.
-class WindowRatingSteps : public link::PortRatingSteps {
-public:
-    explicit WindowRatingSteps(TFMain& w) : w_(w) {}
-    bool doSession() override { return w_.DoSession(); }
-    bool doSetup() override { return w_.DoSetup(); }
-    bool doReset() override { return w_.DoReset(); }
-    void endSession() override {
-        if (w_.Lib)
-            w_.Lib->endSession(w_.S.SessionHandle);
-    }
-
-private:
-    TFMain& w_;
-};
-
-} // namespace
 
 void TFMain::BPortClick() {
     if (FPort->exec() != QDialog::Accepted)
@@ -59,18 +38,16 @@ void TFMain::FindPorts() {
         S.PortIndex = -1;
         return;
     }
-    WindowRatingSteps steps(*this);
-    link::choosePort(S, steps);
+    link::LinkStatus shown;
+    reader_.choosePort(shown);
+    showLinkStatus(shown);
     LPortName->setText(S.PortNames[S.PortIndex]);
     Tmr->start();
 }
 
 void TFMain::ApplyPortChoice() {
     Tmr->stop();
-    if (S.SessionOpen && Lib)
-        Lib->endSession(S.SessionHandle);
-    S.SessionOpen = S.AdapterReady = S.DevicePresent = false;
-    S.DeviceKind = DeviceNone;
+    reader_.closeSession();
     LPortStatus->clear();
     LDevice->clear();
     PanelClock->hide();
