@@ -18,6 +18,8 @@
 #include "sim/ds2480b/PtyClock.h"
 #include "store/Cp1251.h"
 #include "store/Database.h"
+#include "store/EventInsert.h"
+#include "store/OperationContext.h"
 #include "store/Register.h"
 #include "store/StoreOpen.h"
 
@@ -87,11 +89,10 @@ void BM_DsdSaveFullDsd(benchmark::State& state) {
         other->exec("PRAGMA synchronous=FULL;");
         QElapsedTimer t;
         t.start();
-        store::Statement insert(*db, dsd::InsertEvent);
+        store::EventInsert insert(*db);
         int saved = 0;
         for (const auto& b : blocks)
-            saved +=
-                dsd::saveBlock(*db, insert, b, Epoch, Now).committed ? int(b.Events.size()) : 0;
+            saved += dsd::saveBlock(insert, b, Epoch, Now).committed ? int(b.Events.size()) : 0;
         program += double(t.nsecsElapsed()) / 1e6;
         if (saved != Blocks * WordsPerBlock) {
             state.SkipWithError("not every event saved");
@@ -100,7 +101,7 @@ void BM_DsdSaveFullDsd(benchmark::State& state) {
 
         t.restart();
         sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(other->handle(), dsd::InsertEvent, -1, &s, nullptr);
+        sqlite3_prepare_v2(other->handle(), store::InsertEvent, -1, &s, nullptr);
         for (const auto& block : rows) {
             sqlite3_exec(other->handle(), "BEGIN;", nullptr, nullptr, nullptr);
             for (const auto& r : block) {
@@ -152,10 +153,10 @@ void BM_DsdFullDownloadSerial(benchmark::State& state) {
         dsd::DeviceDsdMemory memory({lib, h, device.rom()});
         NoLog log;
         NoProgress progress;
-        dsd::DownloadContext c{memory, 0x0C,     *db,   erds, marks,
-                               log,    progress, Epoch, Now,  dir.filePath("dsd-images")};
+        store::OperationContext c{
+            {db.get(), true, true, {}, 0}, erds, marks, log, progress, [] { return Now; }, Epoch};
         emulator.resetStats();
-        r = dsd::downloadEvents(c, {true, true, true});
+        r = dsd::downloadEvents(memory, c, {true, true, true}, {0x0C, dir.filePath("dsd-images")});
         stats = emulator.stats();
     }
     if (!r.cleared || r.eventsSaved != Blocks * WordsPerBlock) {

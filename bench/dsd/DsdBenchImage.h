@@ -1,6 +1,6 @@
 #pragma once
 
-// What the DSD benchmarks share: a log that keeps nothing and DSD memory images.
+// What the DSD benchmarks share: DSD memory images (and the log that keeps nothing).
 #include "app/OperationLog.h"
 #include "dsd/DsdLayout.h"
 
@@ -9,15 +9,7 @@
 
 namespace kordan::bench {
 
-class NoLog : public OperationLog {
-public:
-    void clear() override {}
-    void title(const QString&) override {}
-    void line(const QString&) override {}
-    void errorLine(const QString&) override {}
-    void append(const QString&, LogColour, int) override {}
-    int lineCount() const override { return 0; }
-};
+using kordan::NoLog;
 
 // Blocks of one ERD each, back to back from the data area on, events a minute apart.
 inline std::vector<uint8_t> dsdImage(int blocks, int wordsPerBlock) {

@@ -13,6 +13,7 @@
 #include "sim/VirtualLine.h"
 #include "sim/ds2480b/Ds2480bEmulator.h"
 #include "sim/ds2480b/PtyClock.h"
+#include "store/OperationContext.h"
 #include "store/Register.h"
 #include "store/StoreOpen.h"
 
@@ -42,10 +43,11 @@ Timed download(sim::Ds2480bEmulator& emulator, link::SerialAdapter& lib, int32_t
     memory.setStreaming(streaming);
     bench::NoLog log;
     NoProgress progress;
-    dsd::DownloadContext c{memory, 0x0C,     *db,   erds, marks,
-                           log,    progress, Epoch, Now,  dir.filePath("dsd-images")};
+    store::OperationContext c{
+        {db.get(), true, true, {}, 0}, erds, marks, log, progress, [] { return Now; }, Epoch};
     emulator.resetStats();
-    const dsd::DownloadResult r = dsd::downloadEvents(c, {false, false, false});
+    const dsd::DownloadResult r =
+        dsd::downloadEvents(memory, c, {false, false, false}, {0x0C, dir.filePath("dsd-images")});
     const sim::Ds2480bStats s = emulator.stats();
     Timed t;
     t.modeled = s.modeledMicros / 1e6;

@@ -26,6 +26,17 @@ public:
     virtual int lineCount() const = 0;
 };
 
+// A log that keeps nothing: for the operations whose outcome the window shows otherwise.
+class NoLog : public OperationLog {
+public:
+    void clear() override {}
+    void title(const QString&) override {}
+    void line(const QString&) override {}
+    void errorLine(const QString&) override {}
+    void append(const QString&, LogColour, int) override {}
+    int lineCount() const override { return 0; }
+};
+
 // The shared words of the operation logs.
 namespace logtext {
 inline const QString Done = QStringLiteral("Выполнено");

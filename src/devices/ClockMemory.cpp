@@ -5,6 +5,8 @@
 #include "devices/ClockRegisters.h"
 #include "devices/ClockTexts.h"
 #include "store/NumberText.h"
+#include "store/OperationContext.h"
+#include "store/Register.h"
 
 #include <array>
 
@@ -46,8 +48,8 @@ void collectErdNumbers(std::span<const uint8_t, PageSize> page, QStringList& can
     }
 }
 
-ErdSearchResult findErdNumbers(const Device& d, int n, const ErdRegisterUpdate& update,
-                               OperationLog& log, Progress& progress) {
+ErdSearchResult findErdNumbers(const Device& d, store::OperationContext& c, int n) {
+    OperationLog& log = c.log;
     const int line = log.lineCount() - 1;
     const int pages = recordPagesToRead(n);
     ErdSearchResult result;
@@ -60,20 +62,19 @@ ErdSearchResult findErdNumbers(const Device& d, int n, const ErdRegisterUpdate& 
             collectErdNumbers(std::span<const uint8_t, PageSize>(&frame[12], PageSize), candidates);
             ++result.pagesRead;
         }
-        progress.advance();
+        c.progress.advance();
     }
     if (!read) {
         log.append(clocktext::ReadFailed, LogColour::Red, line);
         return result;
     }
     result.read = true;
-    result.counts = update(candidates);
-    result.counts.found = int(candidates.size());
-    const auto& c = result.counts;
-    log.append(clocktext::searchOutcome(c.found, c.added, c.errors),
-               c.errors > 0 ? LogColour::Red : LogColour::Blue, line);
-    if (!c.error.isEmpty())
-        log.errorLine(logtext::StoreFailed + c.error);
+    result.counts = store::updateRegister(c, store::RegisterKind::Erd, candidates);
+    const auto& counts = result.counts;
+    log.append(clocktext::searchOutcome(counts.found, counts.added, counts.errors),
+               counts.errors > 0 ? LogColour::Red : LogColour::Blue, line);
+    if (!counts.error.isEmpty())
+        log.errorLine(logtext::StoreFailed + counts.error);
     return result;
 }
 
@@ -91,23 +92,26 @@ bool clearRecords(const Device& d, Progress& progress) {
     return written;
 }
 
-bool findErdCommand(const Device& d, int n, bool storeOpen, const ErdRegisterUpdate& update,
-                    OperationLog& log, Progress& progress) {
+bool findErdCommand(const Device& d, store::OperationContext& c, int n) {
+    OperationLog& log = c.log;
+    Progress& progress = c.progress;
     log.title(clocktext::SearchTitle);
     log.line(clocktext::SearchCommandStep);
     bool ok = false;
-    if (!storeOpen) {
+    if (!c.store.mainOpen()) {
         log.append(clocktext::StoreClosed, LogColour::Red);
     } else {
         progress.start(clocktext::SearchTitle, clocktext::SearchPhase, recordPagesToRead(n));
-        ok = findErdNumbers(d, n, update, log, progress).read;
+        ok = findErdNumbers(d, c, n).read;
     }
     log.finalLine(ok ? logtext::Succeeded : logtext::EndedWithError);
     progress.finish();
     return ok;
 }
 
-bool clearCommand(const Device& d, int n, OperationLog& log, Progress& progress) {
+bool clearCommand(const Device& d, store::OperationContext& c, int n) {
+    OperationLog& log = c.log;
+    Progress& progress = c.progress;
     log.title(clocktext::ClearTitle);
     log.line(clocktext::ClearCommandStep);
     if (n == 0) {

@@ -7,12 +7,13 @@
 #include "store/RegisterUpdate.h"
 
 #include <QStringList>
-#include <functional>
 #include <span>
 
 namespace kordan {
-class OperationLog;
 class Progress;
+namespace store {
+struct OperationContext;
+} // namespace store
 } // namespace kordan
 
 namespace kordan::devices {
@@ -20,10 +21,6 @@ namespace kordan::devices {
 constexpr int RecordPages = 16;
 constexpr int SlotsPerPage = 8;
 constexpr int SlotSize = 4;
-
-// Adds a candidate list of ERD number texts to the ERD register: the program's register
-// update, a test's own in tests.
-using ErdRegisterUpdate = std::function<store::RegisterUpdateResult(const QStringList&)>;
 
 // Record pages the search reads for the touch counter n: one more than n div 8 (the page
 // of the next free slot), all 16 from 120 records on.
@@ -39,11 +36,11 @@ struct ErdSearchResult {
     store::RegisterUpdateResult counts; // found, added, errors; all 0 when not read
 };
 
-// The ERD search: reads the record pages for n, runs the register update with the numbers
-// found and appends the outcome to the log's last line as it stands when the search starts.
-// The progress advances by one per page tried. Nothing is added when a page cannot be read.
-ErdSearchResult findErdNumbers(const Device& d, int n, const ErdRegisterUpdate& update,
-                               OperationLog& log, Progress& progress);
+// The ERD search: reads the record pages for n, runs the ERD register update with the
+// numbers found and appends the outcome to the log's last line as it stands when the search
+// starts. The progress advances by one per page tried. Nothing is added when a page cannot
+// be read.
+ErdSearchResult findErdNumbers(const Device& d, store::OperationContext& c, int n);
 
 // The clearing: zeroes the 16 record pages, then the touch counter in the register page.
 // The first failed write ends it (later pages and the counter stay as they were). The
@@ -53,11 +50,10 @@ bool clearRecords(const Device& d, Progress& progress);
 constexpr int ClearingWrites = RecordPages + 1;
 
 // The search as a command of its own: title, step line, wait window, outcome, final line.
-// Without an open store it reads nothing. Returns whether it succeeded.
-bool findErdCommand(const Device& d, int n, bool storeOpen, const ErdRegisterUpdate& update,
-                    OperationLog& log, Progress& progress);
+// Without the main store open it reads nothing. Returns whether it succeeded.
+bool findErdCommand(const Device& d, store::OperationContext& c, int n);
 
 // The clearing as a command of its own; with no records it does not touch the device.
-bool clearCommand(const Device& d, int n, OperationLog& log, Progress& progress);
+bool clearCommand(const Device& d, store::OperationContext& c, int n);
 
 } // namespace kordan::devices

@@ -4,6 +4,7 @@
 #include "app/Progress.h"
 #include "devices/ClockTexts.h"
 #include "devices/DeviceTime.h"
+#include "store/OperationContext.h"
 
 namespace kordan::devices {
 
@@ -23,11 +24,12 @@ void appendVerdict(OperationLog& log, bool ok) {
     log.append(ok ? logtext::Done : logtext::Failed, ok ? LogColour::Blue : LogColour::Red);
 }
 
-ClockSyncResult synchroniseClockOnly(const Device& d, const ClockSyncRequest& rq,
-                                     const NowFunction& now, OperationLog& log) {
+ClockSyncResult synchroniseClockOnly(const Device& d, store::OperationContext& c,
+                                     const ClockSyncRequest& rq) {
+    OperationLog& log = c.log;
     ClockSyncResult r;
     r.touchCount = rq.touchCount;
-    const uint32_t count = synchronisationCount(rq.epoch, now());
+    const uint32_t count = synchronisationCount(c.epoch, c.now());
     const auto image = clockImage(count, rq.resetErd);
     log.title(clocktext::SyncTitle);
     log.line(clocktext::ClockStep);
@@ -68,17 +70,19 @@ std::array<uint8_t, ds1994::RegisterImageSize> registerImage(uint32_t count, int
     return image;
 }
 
-ClockSyncResult synchroniseClock(const Device& d, const ClockSyncRequest& rq,
-                                 const NowFunction& now, const ErdRegisterUpdate& update,
-                                 OperationLog& log, Progress& progress) {
+ClockSyncResult synchroniseClock(const Device& d, store::OperationContext& c,
+                                 const ClockSyncRequest& rq) {
     if (!rq.withMemory)
-        return synchroniseClockOnly(d, rq, now, log);
+        return synchroniseClockOnly(d, c, rq);
+    OperationLog& log = c.log;
+    Progress& progress = c.progress;
+    const bool storeOpen = c.store.mainOpen();
 
     ClockSyncResult r;
     int n = rq.touchCount;
-    const bool search = rq.autoFindErd && n != 0 && rq.storeOpen;
+    const bool search = rq.autoFindErd && n != 0 && storeOpen;
     // Without an open store the numbers in the memory cannot be kept, so it is not cleared.
-    const bool clear = rq.autoClear && n != 0 && (rq.storeOpen || !rq.autoFindErd);
+    const bool clear = rq.autoClear && n != 0 && (storeOpen || !rq.autoFindErd);
     // One step per page read, per write of the clearing, and the register page.
     const int clearSteps = clear ? ClearingWrites : 0;
     const int maximum = (search ? recordPagesToRead(n) : 0) + clearSteps + 1;
@@ -92,7 +96,7 @@ ClockSyncResult synchroniseClock(const Device& d, const ClockSyncRequest& rq,
     bool numbersKept = true;
     if (!rq.autoFindErd) {
         log.append(logtext::OptionOff, LogColour::Default);
-    } else if (!rq.storeOpen) {
+    } else if (!storeOpen) {
         log.append(clocktext::StoreClosed, LogColour::Red);
         faulted = true;
         numbersKept = n == 0;
@@ -100,7 +104,7 @@ ClockSyncResult synchroniseClock(const Device& d, const ClockSyncRequest& rq,
         log.append(clocktext::NoRecords, LogColour::Default);
     } else {
         progress.setStep(clocktext::SearchPhase);
-        const ErdSearchResult found = findErdNumbers(d, n, update, log, progress);
+        const ErdSearchResult found = findErdNumbers(d, c, n);
         ok = found.read;
         numbersKept = found.counts.errors == 0;
         faulted = !numbersKept;
@@ -131,7 +135,7 @@ ClockSyncResult synchroniseClock(const Device& d, const ClockSyncRequest& rq,
         log.line(clocktext::RegisterStep);
         progress.setStep(clocktext::RegisterPhase);
         progress.advance();
-        const uint32_t count = synchronisationCount(rq.epoch, now());
+        const uint32_t count = synchronisationCount(c.epoch, c.now());
         const auto image = registerImage(count, n, rq.resetErd);
         ok = r.clockWritten = writePage(d, ds1994::RegisterTA1, ds1994::RegisterTA2, image);
         if (r.clockWritten)

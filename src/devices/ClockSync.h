@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <array>
 #include <cstdint>
-#include <functional>
 
 namespace kordan::devices {
 
@@ -34,8 +33,6 @@ struct ClockSyncRequest {
     bool autoFindErd = false;
     bool autoClear = true;
     bool resetErd = false;
-    bool storeOpen = false;
-    QDateTime epoch;
 };
 
 struct ClockSyncResult {
@@ -49,13 +46,10 @@ struct ClockSyncResult {
     uint32_t count = 0; // the count written when clockWritten
 };
 
-// The PC clock: taken when the count is built, after the search and the clearing.
-using NowFunction = std::function<QDateTime()>;
-
 // The synchronisation with its whole report in the log and the wait window for the
-// SynchroClock with memory.
-ClockSyncResult synchroniseClock(const Device& d, const ClockSyncRequest& request,
-                                 const NowFunction& now, const ErdRegisterUpdate& update,
-                                 OperationLog& log, Progress& progress);
+// SynchroClock with memory. The search needs the main store open. The PC clock is read when
+// the count is built, after the search and the clearing.
+ClockSyncResult synchroniseClock(const Device& d, store::OperationContext& c,
+                                 const ClockSyncRequest& request);
 
 } // namespace kordan::devices

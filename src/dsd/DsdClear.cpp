@@ -4,6 +4,7 @@
 #include "app/Progress.h"
 #include "dsd/DsdMemory.h"
 #include "dsd/DsdTexts.h"
+#include "store/OperationContext.h"
 
 namespace kordan::dsd {
 
@@ -44,10 +45,11 @@ bool clearingUnfinished(std::span<const uint8_t, PageSize> page0) {
     return false;
 }
 
-Clearing clearCommand(DsdMemory& memory, OperationLog& log, Progress& progress) {
+Clearing clearCommand(DsdMemory& memory, store::OperationContext& context) {
+    OperationLog& log = context.log;
     log.title(text::Clearing);
     log.line(text::ClearingMemoryLine);
-    const Clearing c = clearDsd(memory, progress);
+    const Clearing c = clearDsd(memory, context.progress);
     switch (c) {
     case Clearing::Done:
         log.append(logtext::Done, LogColour::Blue);

@@ -5,8 +5,10 @@
 #include <span>
 
 namespace kordan {
-class OperationLog;
 class Progress;
+namespace store {
+struct OperationContext;
+} // namespace store
 } // namespace kordan
 
 namespace kordan::dsd {
@@ -36,6 +38,6 @@ bool clearingUnfinished(std::span<const uint8_t, PageSize> page0);
 
 // Clearing by the button, with its report in the log. The caller has started the progress
 // with ClearingSteps steps.
-Clearing clearCommand(DsdMemory& memory, OperationLog& log, Progress& progress);
+Clearing clearCommand(DsdMemory& memory, store::OperationContext& c);
 
 } // namespace kordan::dsd

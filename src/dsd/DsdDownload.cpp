@@ -7,7 +7,9 @@
 #include "dsd/DsdImageFile.h"
 #include "dsd/DsdMemory.h"
 #include "dsd/DsdTexts.h"
-#include "store/Database.h"
+#include "store/EventInsert.h"
+#include "store/OperationContext.h"
+#include "store/Register.h"
 #include "store/RegisterUpdate.h"
 #include "store/StoreFailure.h"
 
@@ -23,21 +25,24 @@ constexpr int DataProgressStart = 4; // the data pages fit the rest of the 256
 // The pages of one download, kept as they were read (pages not read stay 0xFF).
 class Reader {
 public:
-    explicit Reader(DownloadContext& c) : c_(c) { image_.fill(0xFF); }
+    Reader(DsdMemory& memory, Progress& progress) : memory_(memory), progress_(progress) {
+        image_.fill(0xFF);
+    }
 
     // Reads a page and advances the progress, read or not; false once any read failed.
     bool read(int page, Page& out) {
-        ok_ = ok_ && c_.memory.readPage(page, out);
+        ok_ = ok_ && memory_.readPage(page, out);
         if (ok_)
             std::copy(out.begin(), out.end(), image_.begin() + PageSize * page);
-        c_.progress.advance();
+        progress_.advance();
         return ok_;
     }
     bool ok() const { return ok_; }
     const MemoryImage& image() const { return image_; }
 
 private:
-    DownloadContext& c_;
+    DsdMemory& memory_;
+    Progress& progress_;
     MemoryImage image_;
     bool ok_ = true;
 };
@@ -47,19 +52,19 @@ LogColour colourOf(bool failed) {
 }
 
 // A red line with the cause of a store failure.
-void storeFailureLine(DownloadContext& c, const QString& cause) {
+void storeFailureLine(store::OperationContext& c, const QString& cause) {
     c.log.errorLine(u'\t' + logtext::StoreFailed + cause);
 }
 
 // Runs the register update and appends its counts, and the store's cause of its errors;
 // true when it had no error.
-bool updateRegister(DownloadContext& c, store::Register& reg, const QStringList& candidates,
-                    bool on, int& dbResult) {
+bool updateRegister(store::OperationContext& c, store::RegisterKind kind,
+                    const QStringList& candidates, bool on, int& dbResult) {
     if (!on) {
         c.log.append(logtext::OptionOff, LogColour::Default);
         return true;
     }
-    const store::RegisterUpdateResult r = store::updateRegister(c.db, reg, candidates);
+    const store::RegisterUpdateResult r = store::updateRegister(c, kind, candidates);
     if (r.added + r.errors > 0)
         dbResult = r.lastResult;
     c.log.append(text::counts(r.found, r.added, r.errors), colourOf(r.errors > 0));
@@ -71,22 +76,16 @@ bool updateRegister(DownloadContext& c, store::Register& reg, const QStringList&
 // Stores the blocks, one transaction each. A block the store refuses is left out and the
 // next one is tried, unless the store as a whole failed (locked, full, not writable): then
 // the rest would only fail the same way, after waiting for the lock each time.
-void saveBlocks(DownloadContext& c, std::vector<CEventsOfERD>& blocks, DownloadResult& r) {
+void saveBlocks(store::OperationContext& c, const QDateTime& now, std::vector<CEventsOfERD>& blocks,
+                DownloadResult& r) {
     c.progress.setStep(text::Saving);
     c.progress.setPosition(0); // before the maximum, which may be below the reading's position
     c.progress.setMaximum(std::max(1, r.eventsRead));
-    c.db.exec("PRAGMA synchronous=FULL;");
-    store::Statement insert(c.db, InsertEvent);
+    store::EventInsert insert(*c.store.db);
     QStringList causes;
     bool undated = false;
     for (const CEventsOfERD& block : blocks) {
-        BlockSaved saved;
-        if (insert.prepared()) {
-            saved = saveBlock(c.db, insert, block, c.epoch, c.now);
-        } else {
-            saved.result = insert.prepareResult();
-            saved.error = c.db.errorText();
-        }
+        const BlockSaved saved = saveBlock(insert, block, c.epoch, now);
         r.dbResult = saved.result;
         if (!saved.committed) {
             const QString cause = store::failureCause(saved.result, saved.error);
@@ -107,7 +106,7 @@ void saveBlocks(DownloadContext& c, std::vector<CEventsOfERD>& blocks, DownloadR
 }
 
 // After a faultless download every event is stored, whatever becomes of the clearing.
-void reportClearing(DownloadContext& c, Clearing clearing, DownloadResult& r) {
+void reportClearing(store::OperationContext& c, Clearing clearing, DownloadResult& r) {
     r.cleared = clearing == Clearing::Done;
     switch (clearing) {
     case Clearing::Done:
@@ -129,12 +128,14 @@ void reportClearing(DownloadContext& c, Clearing clearing, DownloadResult& r) {
 
 } // namespace
 
-DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
+DownloadResult downloadEvents(DsdMemory& memory, store::OperationContext& c,
+                              const DownloadOptions& o, const ImageTarget& target) {
     DownloadResult r;
+    const QDateTime now = c.now();
     c.progress.start(text::ReadingCaption, text::ReadingService, ProgressPages);
     c.log.title(text::Download);
 
-    Reader reader(c);
+    Reader reader(memory, c.progress);
     Page page{};
     if (reader.read(0, page))
         r.blockCount = blockCount(page);
@@ -142,7 +143,7 @@ DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
     // The block table: pages 0 to N / 5.
     BlockTableScan table(r.blockCount, o.findErds);
     if (reader.ok() && r.blockCount != 0)
-        c.memory.expect(0, std::min(lastTablePage(r.blockCount), FirstDataPage - 1));
+        memory.expect(0, std::min(lastTablePage(r.blockCount), FirstDataPage - 1));
     for (int p = 0; reader.ok() && r.blockCount != 0 && p <= lastTablePage(r.blockCount); ++p)
         if (reader.read(p, page))
             table.addPage(page);
@@ -156,7 +157,7 @@ DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
     std::vector<CEventsOfERD>& blocks = table.blocks();
     DataScan data(blocks, o.findMarks);
     if (reader.ok())
-        c.memory.expect(FirstDataPage, (table.end() - 1) / PageSize);
+        memory.expect(FirstDataPage, (table.end() - 1) / PageSize);
     for (int p = FirstDataPage; reader.ok() && PageSize * p < table.end() && p < PageCount; ++p)
         if (reader.read(p, page))
             data.addPage(p, page);
@@ -171,10 +172,11 @@ DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
     r.eventsRead = data.eventsRead();
 
     // The image is kept before anything goes into the store, new ERD numbers included.
-    const ImageFileResult image = saveImage(c.imageFolder, c.now, c.rom, reader.image());
+    const ImageFileResult image = saveImage(target.folder, now, target.rom, reader.image());
     c.log.line(text::FindErdsLine);
     c.progress.setStep(text::FindErdsStep);
-    const bool erdsOk = updateRegister(c, c.erds, table.erdCandidates(), o.findErds, r.dbResult);
+    const bool erdsOk =
+        updateRegister(c, store::RegisterKind::Erd, table.erdCandidates(), o.findErds, r.dbResult);
     c.log.line(text::LoadingData);
     if (image.ok) {
         r.imagePath = image.path;
@@ -194,7 +196,7 @@ DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
     c.log.append(QString::number(r.eventsRead), LogColour::Blue);
     c.log.line(text::EventsSaved);
     if (!blocks.empty())
-        saveBlocks(c, blocks, r);
+        saveBlocks(c, now, blocks, r);
     else
         c.log.append(QStringLiteral("0"), LogColour::Blue);
 
@@ -205,7 +207,8 @@ DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
 
     c.log.line(text::FindMarksLine);
     c.progress.setStep(text::FindMarksStep);
-    const bool marksOk = updateRegister(c, c.marks, data.markCandidates(), o.findMarks, r.dbResult);
+    const bool marksOk = updateRegister(c, store::RegisterKind::Marks, data.markCandidates(),
+                                        o.findMarks, r.dbResult);
 
     r.faultless = erdsOk && marksOk && countHeld && r.blocksRead == r.blockCount &&
                   r.eventsSaved == r.eventsRead && image.ok;
@@ -225,7 +228,7 @@ DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& o) {
     }
     Page page0{};
     std::copy_n(reader.image().begin(), PageSize, page0.begin());
-    reportClearing(c, clearDsd(c.memory, c.progress, &page0), r);
+    reportClearing(c, clearDsd(memory, c.progress, &page0), r);
     return r;
 }
 

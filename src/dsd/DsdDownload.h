@@ -6,14 +6,9 @@
 #include <QString>
 #include <cstdint>
 
-namespace kordan {
-class OperationLog;
-class Progress;
-namespace store {
-class Database;
-class Register;
-} // namespace store
-} // namespace kordan
+namespace kordan::store {
+struct OperationContext;
+} // namespace kordan::store
 
 namespace kordan::dsd {
 
@@ -25,18 +20,10 @@ struct DownloadOptions {
     bool autoClear = true;  // clear the DSD after a faultless download
 };
 
-// What a download works with.
-struct DownloadContext {
-    DsdMemory& memory;
-    uint64_t rom; // the DSD's ROM number, for the name of its image file
-    store::Database& db;
-    store::Register& erds;
-    store::Register& marks;
-    OperationLog& log;
-    Progress& progress;
-    QDateTime epoch;
-    QDateTime now;
-    QString imageFolder; // where the memory image of every download is kept
+// Where the memory image of a download is kept.
+struct ImageTarget {
+    uint64_t rom = 0; // the DSD's ROM number, for the name of the image file
+    QString folder;
 };
 
 struct DownloadResult {
@@ -54,7 +41,9 @@ struct DownloadResult {
 
 // Reads the block table and the data area, stores the events one transaction per block,
 // updates the registers as the options say, clears the DSD when nothing failed, and writes
-// the report into the log. The memory image is kept before anything is stored.
-DownloadResult downloadEvents(DownloadContext& c, const DownloadOptions& options);
+// the report into the log. The memory image is kept before anything is stored. The PC clock
+// is read once, at the start. The store is the open main store.
+DownloadResult downloadEvents(DsdMemory& memory, store::OperationContext& c,
+                              const DownloadOptions& options, const ImageTarget& image);
 
 } // namespace kordan::dsd

@@ -6,6 +6,8 @@
 #include "dsd/DsdMemory.h"
 #include "dsd/DsdTexts.h"
 #include "store/NumberText.h"
+#include "store/OperationContext.h"
+#include "store/Register.h"
 #include "store/RegisterUpdate.h"
 
 #include <algorithm>
@@ -25,7 +27,9 @@ struct Search {
 };
 
 // The frame of both searches: heading, page 0, collecting, the register update, the report.
-template <typename Collect> SearchResult run(SearchContext& c, const Search& s, Collect collect) {
+template <typename Collect>
+SearchResult run(DsdMemory& memory, store::OperationContext& c, store::RegisterKind kind,
+                 const Search& s, Collect collect) {
     c.log.title(s.heading);
     c.log.line(text::SearchLine);
     c.progress.start(s.caption, s.step, ProgressPages);
@@ -33,7 +37,7 @@ template <typename Collect> SearchResult run(SearchContext& c, const Search& s, 
 
     SearchResult r;
     Page page0{};
-    bool ok = c.memory.readPage(0, page0);
+    bool ok = memory.readPage(0, page0);
     QStringList candidates;
     const int n = ok ? blockCount(page0) : 0;
     if (ok)
@@ -43,7 +47,7 @@ template <typename Collect> SearchResult run(SearchContext& c, const Search& s, 
         return r;
     }
     r.readOk = true;
-    const store::RegisterUpdateResult u = store::updateRegister(c.db, c.reg, candidates);
+    const store::RegisterUpdateResult u = store::updateRegister(c, kind, candidates);
     r.found = u.found;
     r.added = u.added;
     r.errors = u.errors;
@@ -60,13 +64,13 @@ template <typename Collect> SearchResult run(SearchContext& c, const Search& s, 
 
 } // namespace
 
-SearchResult findErds(SearchContext& c) {
+SearchResult findErds(DsdMemory& memory, store::OperationContext& c) {
     const Search s{text::ErdSearch, text::ErdSearchCaption, text::ErdSearchStep, 0};
-    return run(c, s, [&c](int n, QStringList& erds) {
+    return run(memory, c, store::RegisterKind::Erd, s, [&](int n, QStringList& erds) {
         Page page{};
-        c.memory.expect(0, std::min(lastTablePage(n), FirstDataPage - 1));
+        memory.expect(0, std::min(lastTablePage(n), FirstDataPage - 1));
         for (int p = 0; n != 0 && p <= lastTablePage(n); ++p) {
-            const bool read = c.memory.readPage(p, page);
+            const bool read = memory.readPage(p, page);
             c.progress.advance();
             if (!read)
                 return false;
@@ -81,24 +85,24 @@ SearchResult findErds(SearchContext& c) {
     });
 }
 
-SearchResult findMarks(SearchContext& c) {
+SearchResult findMarks(DsdMemory& memory, store::OperationContext& c) {
     const Search s{text::MarkSearch, text::MarkSearchCaption, text::MarkSearchStep,
                    MarkSearchStart};
-    return run(c, s, [&c](int n, QStringList& marks) {
+    return run(memory, c, store::RegisterKind::Marks, s, [&](int n, QStringList& marks) {
         std::vector<Page> table;
-        c.memory.expect(0, std::min(lastTablePage(n), FirstDataPage - 1));
+        memory.expect(0, std::min(lastTablePage(n), FirstDataPage - 1));
         for (int p = 0; n != 0 && p <= lastTablePage(n); ++p) {
             Page page{};
-            if (!c.memory.readPage(p, page))
+            if (!memory.readPage(p, page))
                 return false;
             table.push_back(page);
         }
         const int end = markScanEnd(table);
         MarkScan scan(end);
-        c.memory.expect(FirstDataPage, (end - 1) / PageSize);
+        memory.expect(FirstDataPage, (end - 1) / PageSize);
         for (int p = FirstDataPage; n != 0 && PageSize * p < end && p < PageCount; ++p) {
             Page page{};
-            const bool read = c.memory.readPage(p, page);
+            const bool read = memory.readPage(p, page);
             c.progress.advance();
             if (!read)
                 return false;

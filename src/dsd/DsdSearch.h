@@ -1,27 +1,12 @@
 #pragma once
 
-namespace kordan {
-class OperationLog;
-class Progress;
-namespace store {
-class Database;
-class Register;
-} // namespace store
-} // namespace kordan
+namespace kordan::store {
+struct OperationContext;
+} // namespace kordan::store
 
 namespace kordan::dsd {
 
 class DsdMemory;
-
-// What a search of the DSD works with: it reads the memory, adds the new numbers to the
-// register and reports in the log. The DSD is not changed.
-struct SearchContext {
-    DsdMemory& memory;
-    store::Database& db;
-    store::Register& reg;
-    OperationLog& log;
-    Progress& progress;
-};
 
 struct SearchResult {
     bool readOk = false;
@@ -29,12 +14,15 @@ struct SearchResult {
     int found = 0, added = 0, errors = 0;
 };
 
+// Both searches read the memory, add the new numbers to their register and report in the log.
+// The DSD is not changed.
+
 // The ERD numbers of the block table's entries, up to N distinct numbers, valid blocks or not.
 // Only entries 0 to 19 are looked at; a larger N ends the search with an error.
-SearchResult findErds(SearchContext& c);
+SearchResult findErds(DsdMemory& memory, store::OperationContext& c);
 
 // The mark numbers that follow the mark touches of the data area, up to the end of the last
 // non-empty entry of the block table.
-SearchResult findMarks(SearchContext& c);
+SearchResult findMarks(DsdMemory& memory, store::OperationContext& c);
 
 } // namespace kordan::dsd

@@ -2,9 +2,7 @@
 
 #include "dsd/BlockScan.h"
 #include "dsd/EventDecode.h"
-#include "store/Database.h"
-
-#include <sqlite3.h>
+#include "store/EventInsert.h"
 
 namespace kordan::dsd {
 
@@ -22,44 +20,28 @@ void Period::widen(const Period& other) {
         widen(*other.end);
 }
 
-BlockSaved saveBlock(store::Database& db, store::Statement& insert, const CEventsOfERD& block,
-                     const QDateTime& epoch, const QDateTime& now) {
+BlockSaved saveBlock(store::EventInsert& insert, const CEventsOfERD& block, const QDateTime& epoch,
+                     const QDateTime& now) {
     BlockSaved saved;
-    store::Transaction tx(db);
-    if (!tx.begun()) {
-        saved.result = tx.beginResult();
-        saved.error = db.errorText();
-        return saved;
-    }
+    std::vector<store::EventRow> rows;
+    rows.reserve(block.Events.size());
     Period period;
     for (int64_t element : block.Events) {
-        const StoredEvent e = storedEvent(block.ErdNumber, element, epoch, now);
+        StoredEvent e = storedEvent(block.ErdNumber, element, epoch, now);
         if (!e.dated()) {
             ++saved.undated;
             continue;
         }
-        insert.reset();
-        int rc = SQLITE_MISUSE;
-        if (insert.bind(1, e.erd) && insert.bind(2, e.mark) && insert.bind(3, e.date) &&
-            insert.bind(4, e.time))
-            rc = insert.step();
-        if (rc != SQLITE_DONE) {
-            saved.result = rc == SQLITE_ROW ? SQLITE_MISUSE : rc;
-            saved.error = db.errorText();
-            insert.reset();
-            tx.rollback();
-            return saved;
-        }
         period.widen(e.moment);
+        rows.push_back({std::move(e.erd), std::move(e.mark), std::move(e.date), std::move(e.time)});
     }
-    insert.reset();
-    saved.result = tx.commit();
-    saved.committed = saved.result == SQLITE_OK;
+    const store::InsertOutcome out = insert.insert(rows);
+    saved.committed = out.committed;
+    saved.result = out.result;
+    saved.error = out.error;
     if (saved.committed) {
         saved.saved = int(block.Events.size()) - saved.undated;
         saved.period = period;
-    } else {
-        saved.error = db.errorText();
     }
     return saved;
 }

@@ -5,8 +5,7 @@
 #include <optional>
 
 namespace kordan::store {
-class Database;
-class Statement;
+class EventInsert;
 } // namespace kordan::store
 
 namespace kordan::dsd {
@@ -29,14 +28,11 @@ struct BlockSaved {
     Period period;   // of the block's events, when committed
 };
 
-// The statement that stores one event; an event already stored is ignored.
-constexpr const char* InsertEvent = "INSERT OR IGNORE INTO events VALUES(?,?,?,?);";
-
 // Stores the events of one block in one transaction: all of them, or none when a statement
-// fails (the transaction is rolled back). A block counts as committed only when COMMIT
-// succeeded. An event whose date and time texts cannot be made is a failed event: it is not
-// stored (an empty date or time would merge it with others), and is not counted as saved.
-BlockSaved saveBlock(store::Database& db, store::Statement& insert, const CEventsOfERD& block,
-                     const QDateTime& epoch, const QDateTime& now);
+// fails. A block counts as committed only when COMMIT succeeded. An event whose date and
+// time texts cannot be made is a failed event: it is not stored (an empty date or time
+// would merge it with others), and is not counted as saved.
+BlockSaved saveBlock(store::EventInsert& insert, const CEventsOfERD& block, const QDateTime& epoch,
+                     const QDateTime& now);
 
 } // namespace kordan::dsd

@@ -2,6 +2,7 @@
 
 #include "store/ArchiveParts.h"
 #include "store/Database.h"
+#include "store/OperationContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -195,8 +196,10 @@ QString archiveName(const QDateTime& now, const QDate& first, const QDate& last)
            u'-' + last.toString(dayForm) + QStringLiteral(".dbs");
 }
 
-ArchiveResult unloadEvents(Database& db, const QString& folder, const QDate& first,
-                           const QDate& last, const QDateTime& now) {
+ArchiveResult unloadEvents(OperationContext& c, const QString& folder, const QDate& first,
+                           const QDate& last) {
+    Database& db = *c.store.db;
+    const QDateTime now = c.now();
     const QString base = QDir(QFileInfo(folder).absoluteFilePath())
                              .filePath(archiveName(now, first, last).chopped(4));
     QString path;

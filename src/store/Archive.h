@@ -10,7 +10,7 @@
 
 namespace kordan::store {
 
-class Database;
+struct OperationContext;
 
 enum class ArchiveStep {
     None,         // done
@@ -48,12 +48,13 @@ struct ArchiveResult {
 // "0097761600-01-01-2013-31-01-2013.dbs".
 QString archiveName(const QDateTime& now, const QDate& first, const QDate& last);
 
-// Moves the events of first..last (both days included) into a new archive file in folder.
+// Moves the events of first..last (both days included) out of the main store into a new
+// archive file in folder, named after the context's clock.
 // The name is taken exclusively: when it is in use, "-2", "-3" ... is added before ".dbs",
 // so no existing file is ever overwritten. The events go into "<name>.part" first, which
 // gets the name once the move is committed; a failure removes only the files made here.
-ArchiveResult unloadEvents(Database& db, const QString& folder, const QDate& first,
-                           const QDate& last, const QDateTime& now);
+ArchiveResult unloadEvents(OperationContext& c, const QString& folder, const QDate& first,
+                           const QDate& last);
 
 // Moves every event of the archive file into the store and removes the file. The main
 // store (by file identity, whatever the spelling of its path) and files that hold more
@@ -61,7 +62,7 @@ ArchiveResult unloadEvents(Database& db, const QString& folder, const QDate& fir
 // written (read-only file, folder or medium) is copied in and kept. An archive whose events
 // are all (or partly) in the store already is refused untouched. remove takes the emptied
 // file away (tests stand in for it); empty: QFile::remove.
-ArchiveResult loadEvents(Database& db, const QString& archive, const QString& mainStore,
+ArchiveResult loadEvents(OperationContext& c, const QString& archive, const QString& mainStore,
                          const std::function<bool(const QString&)>& remove = {});
 
 // Both paths name one existing file (same device and inode).

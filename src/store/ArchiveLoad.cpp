@@ -2,6 +2,7 @@
 #include "store/Archive.h"
 #include "store/ArchiveParts.h"
 #include "store/Database.h"
+#include "store/OperationContext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,8 +40,9 @@ bool writable(Database& db, const QString& archive) {
 
 } // namespace
 
-ArchiveResult loadEvents(Database& db, const QString& archive, const QString& mainStore,
+ArchiveResult loadEvents(OperationContext& c, const QString& archive, const QString& mainStore,
                          const std::function<bool(const QString&)>& remove) {
+    Database& db = *c.store.db;
     ArchiveResult r;
     r.path = archive;
     if (!QFileInfo(archive).isFile()) {

@@ -2,6 +2,7 @@
 
 #include "app/Progress.h"
 #include "store/Database.h"
+#include "store/OperationContext.h"
 #include "store/Register.h"
 #include "store/StoreOpen.h"
 
@@ -66,7 +67,8 @@ QString erdNumberFor(const Register& erd, const QString& chosen) {
     return chosen;
 }
 
-EventQueryResult queryEvents(Database& db, const EventQuery& query, Progress* progress) {
+EventQueryResult queryEvents(OperationContext& c, const EventQuery& query) {
+    Database& db = *c.store.db;
     EventQueryResult result;
     const bool oneErd = !query.erd.isEmpty();
     Statement st(db, eventQueryStatement(oneErd, query.order));
@@ -81,8 +83,7 @@ EventQueryResult queryEvents(Database& db, const EventQuery& query, Progress* pr
     // A number that has no Windows-1251 form stays unbound (NULL) and matches no event.
     if (oneErd)
         st.bind(3, query.erd);
-    if (progress)
-        progress->advance();
+    c.progress.advance();
 
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) {

@@ -8,14 +8,10 @@
 #include <QString>
 #include <utility>
 
-namespace kordan {
-class Progress;
-}
-
 namespace kordan::store {
 
-class Database;
 class Register;
+struct OperationContext;
 
 enum class MarkOrder { Number, Location };
 
@@ -48,9 +44,9 @@ struct EventQueryResult {
 // when oneErd.
 const char* eventQueryStatement(bool oneErd, MarkOrder order);
 
-// Runs the query and builds its table. The ERD number and the days are bound values; the
-// mark order picks one of two fixed statements. progress, when given, advances by one once
-// the statement is prepared.
-EventQueryResult queryEvents(Database& db, const EventQuery& query, Progress* progress = nullptr);
+// Runs the query on the open store (the main one or another's) and builds its table. The ERD
+// number and the days are bound values; the mark order picks one of two fixed statements.
+// The progress advances by one once the statement is prepared.
+EventQueryResult queryEvents(OperationContext& c, const EventQuery& query);
 
 } // namespace kordan::store

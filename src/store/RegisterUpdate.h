@@ -9,6 +9,8 @@ namespace kordan::store {
 
 class Database;
 class Register;
+enum class RegisterKind;
+struct OperationContext;
 
 struct RegisterUpdateResult {
     int found = 0;      // the size of the candidate list
@@ -25,5 +27,12 @@ struct RegisterUpdateResult {
 // not yet tried are counted as errors without trying them. Afterwards the register is sorted
 // by number, even when nothing was added.
 RegisterUpdateResult updateRegister(Database& db, Register& reg, const QStringList& candidates);
+
+// The register update of an operation. Without the main store open, or while its registers
+// are unread (they would take every number for a new one), nothing is written: each
+// candidate not in the register counts as an error, with the store's lack as the cause when
+// the main store is open. Otherwise as above, and the store's last result is kept.
+RegisterUpdateResult updateRegister(OperationContext& c, RegisterKind kind,
+                                    const QStringList& candidates);
 
 } // namespace kordan::store

@@ -60,9 +60,8 @@ namespace store {
 class EventTable;
 class Register;
 class SearchBar;
-enum class RegisterKind;
 enum class StoreLack;
-struct RegisterUpdateResult;
+struct OperationContext;
 } // namespace store
 
 // The main window. Its handlers keep the names of the events they handle; each tab has a
@@ -161,8 +160,8 @@ public:
     std::shared_ptr<store::Database> RetiredDb;
     QTimer* TmrStore = nullptr;
 
-    // Registers. The register update is store::updateRegister on MarksRegister/ErdRegister;
-    // the grids, the ERD list and the register buttons follow the registers by themselves.
+    // Registers. The grids, the ERD list and the register buttons follow the registers by
+    // themselves.
     void ASGMarksDblClickCell(int row, int col);
     void ASGERDDblClickCell(int row, int col);
     void BDelMarkClick(QToolButton* sender);
@@ -170,8 +169,9 @@ public:
     void BGoToMarkClick();
     void ASGMarksResize();
     void ASGERDResize();
-    store::RegisterUpdateResult UpdateRegister(store::RegisterKind kind,
-                                               const QStringList& candidates);
+    // What an operation works with: the store as it stands, both registers, log, the wait
+    // window (when there is one) and the PC clock. The register update is store's own.
+    store::OperationContext operationContext(OperationLog& log);
 
     // Events page: the run button's conditions (the query itself is BGetSelectClick)
     bool CheckParamsForSelect();

@@ -8,6 +8,7 @@
 #include "central/CentralSend.h"
 #include "central/Outbox.h"
 #include "store/EventQuery.h"
+#include "support/TestContext.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ TEST_F(CentralQueryTest, EqualsTheLocalQueryForOneSiteAndForAll) {
         for (store::MarkOrder order : orders) {
             for (const QString& erd : {QString(), QStringLiteral("000101")}) {
                 store::EventQuery q{erd, QDate(2020, 1, 1), QDate(2020, 1, 31), order};
-                const store::EventQueryResult local = store::queryEvents(site->db(), q);
+                const store::EventQueryResult local =
+                    store::queryEvents(test::TestContext(&site->db()), q);
                 const store::EventQueryResult central = queryCentralEvents(*pg, q, site->name());
                 ASSERT_TRUE(central.prepared) << central.error.toStdString();
                 ASSERT_GT(local.table.events(), 10);
@@ -103,7 +105,8 @@ TEST_F(CentralQueryTest, EqualsTheLocalQueryForOneSiteAndForAll) {
         store::EventQuery q{QString(), QDate(2020, 1, 3), QDate(2020, 1, 3), order};
         const auto all = queryCentralEvents(*pg, q, QString());
         // Sites a and b have no events that day.
-        expectSameTable(all.table, store::queryEvents(both.db(), q).table, "all sites");
+        expectSameTable(all.table, store::queryEvents(test::TestContext(&both.db()), q).table,
+                        "all sites");
     }
 }
 

@@ -6,8 +6,10 @@
 #include "sim/VirtualBus.h"
 #include "support/RecordingLog.h"
 #include "support/RecordingProgress.h"
+#include "support/TestContext.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace kordan::devices {
 namespace {
@@ -20,8 +22,8 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-// A SynchroClock with memory on a virtual reader; its register update remembers what it was
-// asked to add and answers as a register holding `known` would, failing on `refused`.
+// A SynchroClock with memory on a virtual reader, and a store whose ERD register takes the
+// numbers found.
 struct ClockMemory : ::testing::Test {
     sim::ManualClock clock{5'000'000};
     sim::VirtualLine line;
@@ -31,23 +33,17 @@ struct ClockMemory : ::testing::Test {
     sim::DS1994& dev = line.emplace<sim::DS1994>(0x1A2B3C, clock);
     RecordingLog log;
     test::RecordingProgress progress;
-    std::vector<QStringList> asked;
-    QStringList known, refused;
+    test::ScratchStore scratch;
+    store::OperationContext ctx = scratch.context(log, progress);
 
     Device device() { return {calls, session, dev.rom()}; }
-    ErdRegisterUpdate update() {
-        return [this](const QStringList& c) {
-            asked.push_back(c);
-            store::RegisterUpdateResult r;
-            r.found = int(c.size());
-            for (const QString& n : c) {
-                if (refused.contains(n))
-                    ++r.errors;
-                else if (!known.contains(n))
-                    ++r.added;
-            }
-            return r;
-        };
+    // The ERD numbers in the order they were stored.
+    QStringList stored() {
+        QStringList out;
+        store::Statement s(*scratch.db, "SELECT num_erd FROM erd ORDER BY rowid;");
+        while (s.step() == SQLITE_ROW)
+            out << s.text(0);
+        return out;
     }
     void slot(int k, uint32_t number, uint8_t fourth = 0) {
         auto m = dev.memory();
@@ -93,22 +89,22 @@ TEST_F(ClockMemory, PagesReadForTheTouchCounter) {
                 continue;
             line.setBlankPage(blank, true);
             log.lines = {{{"Поиск : "}}};
-            asked.clear();
             progress = {};
+            const QStringList before = stored();
             progress.start({}, {}, c.pages);
-            const ErdSearchResult r = findErdNumbers(device(), c.n, update(), log, progress);
+            const ErdSearchResult r = findErdNumbers(device(), ctx, c.n);
             line.setBlankPage(blank, false);
             const bool lastPageBlank = blank == c.pages - 1;
             EXPECT_EQ(r.read, !lastPageBlank) << "blank page " << blank;
             EXPECT_EQ(progress.position, c.pages) << "one step per page tried";
             if (!lastPageBlank) {
                 EXPECT_EQ(r.pagesRead, c.pages);
-                ASSERT_EQ(asked.size(), 1u);
-                EXPECT_EQ(asked[0].size(), c.pages); // the page's number of each page read
-                EXPECT_EQ(asked[0].back(),
-                          QString("%1").arg(0x100 + c.pages - 1, 6, 16, QChar('0')).toUpper());
+                EXPECT_EQ(r.counts.found, c.pages); // the page's number of each page read
+                EXPECT_GE(scratch.erds.find(
+                              QString("%1").arg(0x100 + c.pages - 1, 6, 16, QChar('0')).toUpper()),
+                          0);
             } else {
-                EXPECT_TRUE(asked.empty()) << "nothing is added after a failed read";
+                EXPECT_EQ(stored(), before) << "nothing is added after a failed read";
             }
         }
     }
@@ -123,15 +119,14 @@ TEST_F(ClockMemory, DistinctNumbersInTheOrderFound) {
     slot(6, 0x00B001, 0x01);
     slot(8, 0x123456); // second page
     slot(9, 0x00A1F4);
-    known = {u("00A1F4")};
+    ASSERT_TRUE(scratch.erds.insert(*scratch.db, u("00A1F4")).ok()); // known already
     log.title(u("Поиск новых ПРС"));
     log.line(u("Поиск : "));
 
     progress.start({}, {}, recordPagesToRead(9));
-    const ErdSearchResult r = findErdNumbers(device(), 9, update(), log, progress);
+    const ErdSearchResult r = findErdNumbers(device(), ctx, 9);
     ASSERT_TRUE(r.read);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], (QStringList{"00A1F3", "00A1F4", "FFFFFF", "00B001", "123456"}));
+    EXPECT_EQ(stored(), (QStringList{"00A1F4", "00A1F3", "FFFFFF", "00B001", "123456"}));
     EXPECT_EQ(r.counts.found, 5);
     EXPECT_EQ(r.counts.added, 4);
     EXPECT_EQ(r.counts.errors, 0);
@@ -145,15 +140,17 @@ TEST_F(ClockMemory, DistinctNumbersInTheOrderFound) {
 TEST_F(ClockMemory, OutcomeOnTheLineOfTheStepInRedWithErrors) {
     slot(0, 0x00A1F3);
     slot(1, 0x00A1F5);
-    refused = {u("00A1F5")};
+    scratch.refuseErds({u("00A1F5")});
     log.title("title");
     log.line(u("Поиск новых ПРС : "));
     progress.start({}, {}, recordPagesToRead(2));
-    const ErdSearchResult r = findErdNumbers(device(), 2, update(), log, progress);
+    const ErdSearchResult r = findErdNumbers(device(), ctx, 2);
     EXPECT_TRUE(r.read);
-    ASSERT_EQ(log.lineCount(), 2);
+    ASSERT_EQ(log.lineCount(), 3);
     EXPECT_EQ(log.lines[1].back(),
               (Piece{u("Найдено 2, добавлено 1, ошибок 1"), false, LogColour::Red}));
+    EXPECT_EQ(log.texts()[2], u("Ошибка хранилища данных: refused"));
+    EXPECT_EQ(stored(), QStringList{u("00A1F3")});
     EXPECT_TRUE(log.misplaced.isEmpty());
 }
 
@@ -162,7 +159,7 @@ TEST_F(ClockMemory, SearchCommand) {
     slot(0, 0x00A1F3);
     slot(1, 0x00A1F4);
     slot(2, 0x00A1F5);
-    EXPECT_TRUE(findErdCommand(device(), 3, true, update(), log, progress));
+    EXPECT_TRUE(findErdCommand(device(), ctx, 3));
     EXPECT_EQ(log.texts(),
               (QStringList{u("Поиск новых ПРС"), u("Поиск : Найдено 3, добавлено 3, ошибок 0"),
                            u("Операция успешно завершена")}));
@@ -179,7 +176,7 @@ TEST_F(ClockMemory, SearchCommand) {
     log = {};
     progress = {};
     line.setBlankPage(0, true);
-    EXPECT_FALSE(findErdCommand(device(), 40, true, update(), log, progress));
+    EXPECT_FALSE(findErdCommand(device(), ctx, 40));
     EXPECT_EQ(log.texts(),
               (QStringList{u("Поиск новых ПРС"), u("Поиск : Ошибка чтения памяти СинхроЧасов"),
                            u("Операция завершена с ошибкой")}));
@@ -191,7 +188,9 @@ TEST_F(ClockMemory, SearchCommand) {
     log = {};
     progress = {};
     calls.clear();
-    EXPECT_FALSE(findErdCommand(device(), 3, false, update(), log, progress));
+    store::OperationContext closed = ctx;
+    closed.store.db = nullptr;
+    EXPECT_FALSE(findErdCommand(device(), closed, 3));
     EXPECT_EQ(log.texts(), (QStringList{u("Поиск новых ПРС"), u("Поиск : Ошибка доступа к БД"),
                                         u("Операция завершена с ошибкой")}));
     EXPECT_EQ(log.lines[1][1].colour, LogColour::Red);
@@ -205,7 +204,7 @@ TEST_F(ClockMemory, ClearingZeroesTheRecordsAndTheCounterOnly) {
     clock.advanceSeconds(100);
     const uint32_t before = dev.clockSeconds();
 
-    EXPECT_TRUE(clearCommand(device(), 128, log, progress));
+    EXPECT_TRUE(clearCommand(device(), ctx, 128));
     for (size_t i = 0; i < 512; ++i)
         ASSERT_EQ(dev.memory()[i], 0) << "address " << i;
     const auto regs = dev.registers();
@@ -237,7 +236,7 @@ TEST_F(ClockMemory, ClearingThatFailsAtAPageLeavesTheRestAndTheCounter) {
         liftAfterBlocks(3 * k); // each page written costs three exchanges
         log = {};
         progress = {};
-        EXPECT_FALSE(clearCommand(device(), 70, log, progress));
+        EXPECT_FALSE(clearCommand(device(), ctx, 70));
         for (int p = 0; p < 16; ++p)
             EXPECT_EQ(dev.page(p)[31], p < k ? 0 : 0x5A) << "page " << p;
         EXPECT_EQ(dev.registers()[0x12], 70);
@@ -250,7 +249,7 @@ TEST_F(ClockMemory, ClearingThatFailsAtAPageLeavesTheRestAndTheCounter) {
 }
 
 TEST_F(ClockMemory, ClearingWithoutRecordsLeavesTheDeviceAlone) {
-    EXPECT_TRUE(clearCommand(device(), 0, log, progress));
+    EXPECT_TRUE(clearCommand(device(), ctx, 0));
     EXPECT_EQ(calls.records().size(), 0u);
     EXPECT_EQ(progress.starts, 0);
     EXPECT_EQ(log.texts(), (QStringList{u("Очистка памяти СинхроЧасов"),

@@ -8,6 +8,7 @@
 #include "support/RecordingLog.h"
 #include "support/RecordingProgress.h"
 #include "support/ScopedTimeZone.h"
+#include "support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -99,28 +100,22 @@ struct Sync : ::testing::Test {
     int32_t session = bus.startSession(1);
     RecordingLog log;
     test::RecordingProgress progress;
-    std::vector<QStringList> asked;
-    int updateErrors = 0;
+    std::unique_ptr<test::ScratchStore> scratch = std::make_unique<test::ScratchStore>();
     int nowCalls = 0;
     int blocksAtNow = -1;
 
     Device device(const sim::VirtualDevice& d) { return {calls, session, d.rom()}; }
-    ErdRegisterUpdate update() {
-        return [this](const QStringList& c) {
-            asked.push_back(c);
-            store::RegisterUpdateResult r;
-            r.found = int(c.size());
-            r.errors = updateErrors;
-            r.added = r.found - r.errors;
-            return r;
-        };
-    }
-    NowFunction now(QDateTime at = Summer) {
-        return [this, at] {
+    // Over the scratch store (none when !storeOpen); the PC clock shows at.
+    store::OperationContext context(bool storeOpen = true, QDateTime at = Summer) {
+        store::OperationContext c = scratch->context(log, progress, {}, Epoch);
+        if (!storeOpen)
+            c.store.db = nullptr;
+        c.now = [this, at] {
             ++nowCalls;
             blocksAtNow = calls.count(LibraryCall::Block);
             return at;
         };
+        return c;
     }
     sim::DS1994& clockWithMemory(int n) {
         auto& d = line.emplace<sim::DS1994>(0x1A2B3C, clock);
@@ -135,15 +130,13 @@ struct Sync : ::testing::Test {
         d.setRegisters(regs);
         return d;
     }
-    ClockSyncRequest request(int n, bool find, bool clear, bool reset, bool store = true) {
+    ClockSyncRequest request(int n, bool find, bool clear, bool reset) {
         ClockSyncRequest rq;
         rq.withMemory = true;
         rq.touchCount = n;
         rq.autoFindErd = find;
         rq.autoClear = clear;
         rq.resetErd = reset;
-        rq.storeOpen = store;
-        rq.epoch = Epoch;
         return rq;
     }
     void liftAfterBlocks(int blocks) {
@@ -162,9 +155,9 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
         const char* name;
         int n;
         bool find, clear, reset, store;
-        int updateErrors;
-        QStringList lines; // lines 1 and 2 (without the register step and final lines)
-        int counter;       // in the image
+        QStringList refused; // the numbers the store refuses
+        QStringList lines;   // the lines between the title and the register step
+        int counter;         // in the image
         bool memoryCleared;
         int maximum;
         bool clean = true; // no step failed: the run ends "successfully"
@@ -175,7 +168,7 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
          true,
          false,
          true,
-         0,
+         {},
          {u("Поиск новых ПРС : В памяти СинхроЧасов нет данных"),
           u("Очистка памяти СинхроЧасов : В памяти СинхроЧасов нет данных")},
          0,
@@ -187,7 +180,7 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
          true,
          false,
          true,
-         0,
+         {},
          {u("Поиск новых ПРС : Найдено 20, добавлено 20, ошибок 0"),
           u("Очистка памяти СинхроЧасов : Выполнено")},
          0,
@@ -199,7 +192,7 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
          false,
          true,
          true,
-         0,
+         {},
          {u("Поиск новых ПРС : Опция не выбрана"),
           u("Очистка памяти СинхроЧасов : Опция не выбрана")},
          20,
@@ -211,7 +204,7 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
          true,
          true,
          true,
-         0,
+         {},
          {u("Поиск новых ПРС : Опция не выбрана"), u("Очистка памяти СинхроЧасов : Выполнено")},
          0,
          true,
@@ -222,7 +215,7 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
          false,
          false,
          true,
-         0,
+         {},
          {u("Поиск новых ПРС : Найдено 128, добавлено 128, ошибок 0"),
           u("Очистка памяти СинхроЧасов : Опция не выбрана")},
          130,
@@ -235,7 +228,7 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
          true,
          false,
          false,
-         0,
+         {},
          {u("Поиск новых ПРС : Ошибка доступа к БД"),
           u("Очистка памяти СинхроЧасов : Не выполнена: найденные ПРС не сохранены в хранилище")},
          20,
@@ -248,8 +241,9 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
          true,
          true,
          true,
-         2,
+         {u("000001"), u("000002")},
          {u("Поиск новых ПРС : Найдено 20, добавлено 18, ошибок 2"),
+          u("Ошибка хранилища данных: refused"),
           u("Очистка памяти СинхроЧасов : Не выполнена: найденные ПРС не сохранены в хранилище")},
          20,
          false,
@@ -262,7 +256,7 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
          true,
          false,
          false,
-         0,
+         {},
          {u("Поиск новых ПРС : Ошибка доступа к БД"),
           u("Очистка памяти СинхроЧасов : В памяти СинхроЧасов нет данных")},
          0,
@@ -276,24 +270,30 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
         auto& d = clockWithMemory(c.n);
         log = {};
         progress = {};
-        asked.clear();
-        updateErrors = c.updateErrors;
+        scratch = std::make_unique<test::ScratchStore>();
+        if (!c.refused.isEmpty())
+            scratch->refuseErds(c.refused);
         nowCalls = 0;
+        store::OperationContext ctx = context(c.store);
         const ClockSyncResult r =
-            synchroniseClock(device(d), request(c.n, c.find, c.clear, c.reset, c.store), now(),
-                             update(), log, progress);
+            synchroniseClock(device(d), ctx, request(c.n, c.find, c.clear, c.reset));
         EXPECT_EQ(r.ok, c.clean);
         EXPECT_TRUE(r.clockWritten);
         EXPECT_EQ(r.cleared, c.memoryCleared);
         EXPECT_EQ(r.touchCount, c.counter);
         // The final line follows the steps: a failed step is not a success.
-        EXPECT_EQ(log.texts(), (QStringList{u("Синхронизация даты/времени"), c.lines[0], c.lines[1],
-                                            u("Запись регистров хронометража : Выполнено"),
-                                            c.clean ? u("Операция успешно завершена")
-                                                    : u("Операция завершена с ошибкой")}));
+        const QStringList expected = QStringList{u("Синхронизация даты/времени")} + c.lines +
+                                     QStringList{u("Запись регистров хронометража : Выполнено"),
+                                                 c.clean ? u("Операция успешно завершена")
+                                                         : u("Операция завершена с ошибкой")};
+        EXPECT_EQ(log.texts(), expected);
+        const size_t last = log.lines.size() - 1;
         EXPECT_TRUE(log.lines[0][0].bold);
-        EXPECT_TRUE(log.lines[4][0].bold);
-        EXPECT_EQ(log.lines[3][1], (RecordingLog::Piece{done, false, LogColour::Blue}));
+        EXPECT_TRUE(log.lines[last][0].bold);
+        EXPECT_EQ(log.lines[last - 1][1], (RecordingLog::Piece{done, false, LogColour::Blue}));
+        // The numbers found are in the register unless the store refused them.
+        const int registered = c.find && c.store ? std::min(c.n, 128) - int(c.refused.size()) : 0;
+        EXPECT_EQ(scratch->erds.size(), registered);
         EXPECT_EQ(d.registers(), expectedImage(SummerCount, c.counter, c.reset));
         EXPECT_EQ(deviceTime(Epoch, d.clockSeconds()), wallClock(Summer.date(), Summer.time()));
         EXPECT_EQ(d.oscillatorRunning(), true);
@@ -312,8 +312,8 @@ TEST_F(Sync, ClockWithMemoryOptionsAndTheRegisterImage) {
 // The count is the time when the register page is written, not when the click came.
 TEST_F(Sync, CountTakenAfterSearchAndClearing) {
     auto& d = clockWithMemory(100);
-    const ClockSyncResult r = synchroniseClock(device(d), request(100, true, true, false), now(),
-                                               update(), log, progress);
+    store::OperationContext ctx = context();
+    const ClockSyncResult r = synchroniseClock(device(d), ctx, request(100, true, true, false));
     ASSERT_TRUE(r.ok);
     const int searchBlocks = 2 * 13; // 13 pages, each read twice
     const int clearBlocks = 3 * 17;  // 16 pages and the counter
@@ -327,9 +327,8 @@ TEST_F(Sync, CountTakenAfterSearchAndClearing) {
 TEST_F(Sync, PcClockBeforeTheEpochWritesTheDistance) {
     auto& d = clockWithMemory(0);
     const QDateTime dayBefore(QDate(2009, 12, 31), QTime(0, 0));
-    ASSERT_TRUE(synchroniseClock(device(d), request(0, true, true, false), now(dayBefore), update(),
-                                 log, progress)
-                    .ok);
+    store::OperationContext ctx = context(true, dayBefore);
+    ASSERT_TRUE(synchroniseClock(device(d), ctx, request(0, true, true, false)).ok);
     EXPECT_EQ(d.clockSeconds(), 86400u);
 }
 
@@ -342,8 +341,8 @@ TEST_F(Sync, FailuresStopTheRunWithTheirLines) {
         auto& d = clockWithMemory(20);
         const Image before = d.registers();
         line.setBlankPage(2, true);
-        const ClockSyncResult r = synchroniseClock(device(d), request(20, true, true, true), now(),
-                                                   update(), log, progress);
+        store::OperationContext ctx = context();
+        const ClockSyncResult r = synchroniseClock(device(d), ctx, request(20, true, true, true));
         line.setBlankPage(2, false);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(log.texts(),
@@ -352,7 +351,7 @@ TEST_F(Sync, FailuresStopTheRunWithTheirLines) {
         EXPECT_EQ(log.lines[1][1].colour, LogColour::Red);
         EXPECT_EQ(d.registers(), before);
         EXPECT_EQ(d.memory()[0], 1);
-        EXPECT_TRUE(asked.empty());
+        EXPECT_TRUE(scratch->erds.empty());
         EXPECT_EQ(nowCalls, 0);
         EXPECT_EQ(r.touchCount, 20);
         EXPECT_FALSE(progress.shown);
@@ -366,8 +365,8 @@ TEST_F(Sync, FailuresStopTheRunWithTheirLines) {
         log = {};
         calls.clear();
         liftAfterBlocks(blocks);
-        const ClockSyncResult r = synchroniseClock(device(d), request(20, false, true, false),
-                                                   now(), update(), log, progress);
+        store::OperationContext ctx = context();
+        const ClockSyncResult r = synchroniseClock(device(d), ctx, request(20, false, true, false));
         line.putBack();
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.cleared);
@@ -386,8 +385,8 @@ TEST_F(Sync, FailuresStopTheRunWithTheirLines) {
         log = {};
         calls.clear();
         liftAfterBlocks(3 * 17);
-        const ClockSyncResult r = synchroniseClock(device(d), request(20, false, true, false),
-                                                   now(), update(), log, progress);
+        store::OperationContext ctx = context();
+        const ClockSyncResult r = synchroniseClock(device(d), ctx, request(20, false, true, false));
         line.putBack();
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.cleared);
@@ -414,7 +413,8 @@ TEST_F(Sync, ClockWithoutMemory) {
         log = {};
         ClockSyncRequest rq = request(7, true, true, reset);
         rq.withMemory = false;
-        const ClockSyncResult r = synchroniseClock(device(d), rq, now(), update(), log, progress);
+        store::OperationContext ctx = context();
+        const ClockSyncResult r = synchroniseClock(device(d), ctx, rq);
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(d.control(), reset ? 0x1C : 0x0C);
         EXPECT_EQ(d.seconds(), SummerCount);
@@ -435,7 +435,8 @@ TEST_F(Sync, ClockWithoutMemory) {
     log = {};
     ClockSyncRequest rq = request(0, false, false, false);
     rq.withMemory = false;
-    EXPECT_FALSE(synchroniseClock(device(d), rq, now(), update(), log, progress).ok);
+    store::OperationContext ctx = context();
+    EXPECT_FALSE(synchroniseClock(device(d), ctx, rq).ok);
     EXPECT_EQ(log.texts(), (QStringList{u("Синхронизация даты/времени"),
                                         u("Запись регистра хронометража : Ошибка"),
                                         u("Операция завершена с ошибкой")}));

@@ -94,17 +94,11 @@ TEST(Clear, AClearingCutShortInADownloadIsFinishedByTheButton) {
     memory.liftAfterWrites = 1;
     RecordingLog log;
     RecordingProgress progress;
-    DownloadContext c{memory,
-                      0x0C,
-                      *store.db,
-                      store.erds,
-                      store.marks,
-                      log,
-                      progress,
-                      Epoch,
-                      QDateTime(QDate(2026, 12, 12), QTime(8, 0)),
-                      store.imageFolder()};
-    const DownloadResult r = downloadEvents(c, {true, true, true});
+    store::OperationContext c =
+        operationContext(store.db.get(), store.erds, store.marks, log, progress,
+                         QDateTime(QDate(2026, 12, 12), QTime(8, 0)), Epoch);
+    const DownloadResult r =
+        downloadEvents(memory, c, {true, true, true}, {0x0C, store.imageFolder()});
     EXPECT_EQ(r.eventsSaved, 4);
     EXPECT_EQ(store.events().size(), 4);
     EXPECT_FALSE(r.cleared);
@@ -131,8 +125,10 @@ TEST(Clear, AClearingCutShortInADownloadIsFinishedByTheButton) {
         memory.writes.clear();
         memory.liftAfterWrites = lift;
         RecordingLog button;
+        store::OperationContext c =
+            operationContext(store.db.get(), store.erds, store.marks, button, progress);
         progress.start({}, {}, ClearingSteps); // as the button's handler shows the wait window
-        const Clearing outcome = clearCommand(memory, button, progress);
+        const Clearing outcome = clearCommand(memory, c);
         EXPECT_EQ(button.texts(), expected);
         EXPECT_EQ(clearingUnfinished(pageOf(img, 0)), outcome != Clearing::Done);
     }

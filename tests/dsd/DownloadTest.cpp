@@ -53,9 +53,9 @@ struct Download : ::testing::Test {
 
     DownloadResult run(DownloadOptions o = {true, true, true}) {
         log.clear();
-        DownloadContext c{memory, Rom,      *store.db, store.erds, store.marks,
-                          log,    progress, Epoch,     Now,        imageFolder};
-        return downloadEvents(c, o);
+        store::OperationContext c =
+            operationContext(store.db.get(), store.erds, store.marks, log, progress, Now, Epoch);
+        return downloadEvents(memory, c, o, {Rom, imageFolder});
     }
     bool cleared() const { return img.m[0] == 0x33 && img.m[31] == 0; }
 };
@@ -194,9 +194,10 @@ TEST_F(Download, UnreadablePagesStoreNothingAndClearNothing) {
         mem.failReads = c.fail;
         mem.liftAfterReads = c.lift;
         RecordingLog l;
-        DownloadContext ctx{mem, Rom,      *fresh.db, fresh.erds, fresh.marks,
-                            l,   progress, Epoch,     Now,        fresh.imageFolder()};
-        const DownloadResult r = downloadEvents(ctx, {true, true, true});
+        store::OperationContext ctx =
+            operationContext(fresh.db.get(), fresh.erds, fresh.marks, l, progress, Now, Epoch);
+        const DownloadResult r =
+            downloadEvents(mem, ctx, {true, true, true}, {Rom, fresh.imageFolder()});
         EXPECT_FALSE(r.readOk);
         EXPECT_EQ(l.texts().mid(l.lineCount() - 2),
                   QStringList({u("Ошибка чтения страниц памяти УСД"), u("Операция прервана")}));
@@ -393,9 +394,9 @@ TEST_F(Download, EventsInTheHoursOfTheSummerTimeChangesKeepTheirTimes) {
 // Events whose date and time cannot be formed are failed events: not stored, the run not
 // faultless and the DSD kept.
 TEST_F(Download, EventsWithoutTextsAreNotStoredAndNothingIsCleared) {
-    DownloadContext c{memory, Rom,      *store.db,   store.erds, store.marks,
-                      log,    progress, QDateTime(), Now,        imageFolder};
-    const DownloadResult r = downloadEvents(c, {false, false, true});
+    store::OperationContext c =
+        operationContext(store.db.get(), store.erds, store.marks, log, progress, Now, QDateTime());
+    const DownloadResult r = downloadEvents(memory, c, {false, false, true}, {Rom, imageFolder});
     EXPECT_TRUE(r.readOk);
     EXPECT_EQ(r.eventsRead, 7);
     EXPECT_EQ(r.eventsSaved, 0);

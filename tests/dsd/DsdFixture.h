@@ -9,6 +9,7 @@
 #include "support/RecordingLog.h"
 #include "support/RecordingProgress.h"
 #include "support/TempDir.h"
+#include "support/TestContext.h"
 
 #include <QDateTime>
 #include <set>

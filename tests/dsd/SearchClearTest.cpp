@@ -22,13 +22,15 @@ struct Search : ::testing::Test {
 
     SearchResult erds() {
         log.clear();
-        SearchContext c{memory, *store.db, store.erds, log, progress};
-        return findErds(c);
+        store::OperationContext c =
+            operationContext(store.db.get(), store.erds, store.marks, log, progress);
+        return findErds(memory, c);
     }
     SearchResult marks() {
         log.clear();
-        SearchContext c{memory, *store.db, store.marks, log, progress};
-        return findMarks(c);
+        store::OperationContext c =
+            operationContext(store.db.get(), store.erds, store.marks, log, progress);
+        return findMarks(memory, c);
     }
 };
 

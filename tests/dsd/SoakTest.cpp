@@ -170,9 +170,10 @@ TEST(DownloadSoak, NothingInventedBlocksWholeNoClearingUnlessAllStored) {
         DeviceDsdMemory memory({bus, session, dsd.rom()});
         RecordingLog log;
         RecordingProgress progress;
-        DownloadContext c{memory, 0x0C,     *store.db, store.erds, store.marks,
-                          log,    progress, Epoch,     Now,        store.imageFolder()};
-        const DownloadResult r = downloadEvents(c, {pick(0, 1) == 1, pick(0, 1) == 1, true});
+        store::OperationContext c =
+            operationContext(store.db.get(), store.erds, store.marks, log, progress, Now, Epoch);
+        const DownloadResult r = downloadEvents(memory, c, {pick(0, 1) == 1, pick(0, 1) == 1, true},
+                                                {0x0C, store.imageFolder()});
 
         const QStringList rows = store.events();
         const std::set<QString> stored(rows.begin(), rows.end());

@@ -96,9 +96,10 @@ TEST(StoreFailure, TheDownloadNamesTheCauseInRedAndClearsNothing) {
         ImageMemory memory(img);
         RecordingLog log;
         RecordingProgress progress;
-        DownloadContext c{memory, 0x0C,     *db,   store.erds, store.marks,
-                          log,    progress, Epoch, Now,        store.imageFolder()};
-        const DownloadResult r = downloadEvents(c, {true, true, true});
+        store::OperationContext c =
+            operationContext(db.get(), store.erds, store.marks, log, progress, Now, Epoch);
+        const DownloadResult r =
+            downloadEvents(memory, c, {true, true, true}, {0x0C, store.imageFolder()});
 
         const QStringList t = log.texts();
         const QString cause = causeLine(f.cause);
@@ -133,8 +134,8 @@ TEST(StoreFailure, TheSearchesNameTheCause) {
     ImageMemory memory(img);
     RecordingLog log;
     RecordingProgress progress;
-    SearchContext c{memory, *db, store.marks, log, progress};
-    const SearchResult r = findMarks(c);
+    store::OperationContext c = operationContext(db.get(), store.erds, store.marks, log, progress);
+    const SearchResult r = findMarks(memory, c);
     EXPECT_EQ(r.errors, 2);
     EXPECT_EQ(log.texts(), QStringList({u("Поиск новых Электронных меток"),
                                         u("Поиск : Найдено 2, добавлено 0, ошибок 2"), NotWritable,
@@ -155,9 +156,10 @@ TEST(StoreFailure, AStoreLockedForAMomentIsWaitedFor) {
     ImageMemory memory(img);
     RecordingLog log;
     RecordingProgress progress;
-    DownloadContext c{memory, 0x0C,     *store.db, store.erds, store.marks,
-                      log,    progress, Epoch,     Now,        store.imageFolder()};
-    const DownloadResult r = downloadEvents(c, {true, true, true});
+    store::OperationContext c =
+        operationContext(store.db.get(), store.erds, store.marks, log, progress, Now, Epoch);
+    const DownloadResult r =
+        downloadEvents(memory, c, {true, true, true}, {0x0C, store.imageFolder()});
     release.join();
     EXPECT_EQ(r.eventsSaved, 4);
     EXPECT_TRUE(r.faultless);

@@ -41,10 +41,10 @@ Outcome downloadFrom(DsdMemory& memory) {
     DsdStore store;
     RecordingLog log;
     RecordingProgress progress;
-    DownloadContext c{memory, 0x0C,     *store.db, store.erds, store.marks,
-                      log,    progress, Epoch,     Now,        store.imageFolder()};
+    store::OperationContext c =
+        operationContext(store.db.get(), store.erds, store.marks, log, progress, Now, Epoch);
     Outcome o;
-    o.result = downloadEvents(c, {true, true, false});
+    o.result = downloadEvents(memory, c, {true, true, false}, {0x0C, store.imageFolder()});
     o.events = store.events();
     QFile image(o.result.imagePath);
     if (image.open(QIODevice::ReadOnly))

@@ -7,6 +7,7 @@
 #include "store/Database.h"
 #include "support/ReadOnlyFile.h"
 #include "support/TempDir.h"
+#include "support/TestContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +49,8 @@ struct ArchiveSafety : ::testing::Test {
         ASSERT_TRUE(db);
     }
     ArchiveResult unload() {
-        return unloadEvents(*db, dir.path(), QDate(2013, 1, 1), QDate(2013, 1, 31), Moment);
+        return unloadEvents(test::TestContext(db.get(), Moment), dir.path(), QDate(2013, 1, 1),
+                            QDate(2013, 1, 31));
     }
     // An archive of two events outside the store, made by another tool.
     QString archive(const QString& name, const char* table = ArchiveTable) {
@@ -85,7 +87,7 @@ TEST_F(ArchiveSafety, FilesInWalModeAreMovedWithRollbackJournals) {
             ASSERT_EQ(mode(path), mainInWal ? "wal" : "delete");
             open();
 
-            const ArchiveResult in = loadEvents(*db, file, path);
+            const ArchiveResult in = loadEvents(test::TestContext(db.get()), file, path);
             ASSERT_TRUE(in.ok()) << in.error.toStdString();
             EXPECT_EQ(in.events, 2);
             EXPECT_FALSE(QFileInfo::exists(file));
@@ -108,7 +110,7 @@ TEST_F(ArchiveSafety, AWalFileHeldOpenByAnotherProgramIsRefusedAndNothingMoves) 
     ASSERT_EQ(holder.rows(AllEvents).size(), 2u);
     const QByteArray bytes = test::fileBytes(file);
     open();
-    const ArchiveResult in = loadEvents(*db, file, path);
+    const ArchiveResult in = loadEvents(test::TestContext(db.get()), file, path);
     EXPECT_EQ(in.failed, ArchiveStep::Journal);
     EXPECT_EQ(mainEvents(), before);
     EXPECT_EQ(holder.rows(AllEvents).size(), 2u);
@@ -139,11 +141,12 @@ TEST_F(ArchiveSafety, AnEventsTableOfOtherColumnsIsRefusedUntouched) {
     for (const QString& file : {extra, fewer}) {
         SCOPED_TRACE(file.toStdString());
         const QByteArray bytes = test::fileBytes(file);
-        EXPECT_EQ(loadEvents(*db, file, path).failed, ArchiveStep::OtherColumns);
+        EXPECT_EQ(loadEvents(test::TestContext(db.get()), file, path).failed,
+                  ArchiveStep::OtherColumns);
         EXPECT_EQ(test::fileBytes(file), bytes);
         EXPECT_EQ(mainEvents(), before);
     }
-    const ArchiveResult in = loadEvents(*db, reordered, path);
+    const ArchiveResult in = loadEvents(test::TestContext(db.get()), reordered, path);
     ASSERT_TRUE(in.ok()) << in.error.toStdString();
     EXPECT_EQ(in.events, 2);
     EXPECT_EQ(RawDb(path).rows("SELECT count(*) FROM events WHERE event_erd='000009'")[0][0], "2");
@@ -164,7 +167,7 @@ TEST_F(ArchiveSafety, AReadOnlyArchiveIsCopiedInAndKept) {
             GTEST_SKIP() << "this file system lets the test's user write a read-only file";
         open();
 
-        const ArchiveResult first = loadEvents(*db, file, path);
+        const ArchiveResult first = loadEvents(test::TestContext(db.get()), file, path);
         ASSERT_TRUE(first.ok()) << first.error.toStdString();
         EXPECT_TRUE(first.readOnly);
         EXPECT_FALSE(first.archiveLeft);
@@ -172,7 +175,7 @@ TEST_F(ArchiveSafety, AReadOnlyArchiveIsCopiedInAndKept) {
         EXPECT_EQ(mainEvents().size(), before.size() + 2);
         EXPECT_EQ(test::fileBytes(file), bytes);
 
-        const ArchiveResult second = loadEvents(*db, file, path);
+        const ArchiveResult second = loadEvents(test::TestContext(db.get()), file, path);
         EXPECT_EQ(second.failed, ArchiveStep::AlreadyIn);
         EXPECT_EQ(second.archived, 2);
         EXPECT_EQ(mainEvents().size(), before.size() + 2);
@@ -187,8 +190,8 @@ TEST_F(ArchiveSafety, AnArchiveLoadedTwiceIsSaidToBeInTheStoreAndKept) {
     ASSERT_TRUE(out.ok());
     const QString copy = other.file("copy.dbs");
     ASSERT_TRUE(QFile::copy(out.path, copy));
-    ASSERT_TRUE(loadEvents(*db, out.path, path).ok());
-    const ArchiveResult again = loadEvents(*db, copy, path);
+    ASSERT_TRUE(loadEvents(test::TestContext(db.get()), out.path, path).ok());
+    const ArchiveResult again = loadEvents(test::TestContext(db.get()), copy, path);
     EXPECT_EQ(again.failed, ArchiveStep::AlreadyIn);
     EXPECT_EQ(again.archived, 2);
     EXPECT_TRUE(QFileInfo::exists(copy));
@@ -200,7 +203,8 @@ TEST_F(ArchiveSafety, AnEmptiedArchiveThatCannotBeRemovedIsReported) {
     open();
     const ArchiveResult out = unload();
     ASSERT_TRUE(out.ok());
-    const ArchiveResult in = loadEvents(*db, out.path, path, [](const QString&) { return false; });
+    const ArchiveResult in = loadEvents(test::TestContext(db.get()), out.path, path,
+                                        [](const QString&) { return false; });
     ASSERT_TRUE(in.ok());
     EXPECT_TRUE(in.archiveLeft);
     EXPECT_EQ(in.events, 2);

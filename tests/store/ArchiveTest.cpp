@@ -5,6 +5,7 @@
 #include "store/Database.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempDir.h"
+#include "support/TestContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +64,8 @@ public: // the cases' lambdas arrange the fixture
         ASSERT_TRUE(db);
     }
     ArchiveResult unloadJanuary() {
-        return unloadEvents(*db, folder, QDate(2013, 1, 1), QDate(2013, 1, 31), Moment);
+        return unloadEvents(test::TestContext(db.get(), Moment), folder, QDate(2013, 1, 1),
+                            QDate(2013, 1, 31));
     }
     QStringList dbsFiles() const {
         return QDir(folder).entryList({"*.dbs*"}, QDir::Files, QDir::Name);
@@ -91,7 +93,7 @@ TEST_F(ArchiveTest, UnloadThenLoadLeavesTheEventsAsTheyWere) {
     EXPECT_EQ(RawDb(out.path).rows("SELECT name FROM sqlite_master WHERE type='table'"),
               (Rows{{"events"}}));
 
-    const ArchiveResult in = loadEvents(*db, out.path, path);
+    const ArchiveResult in = loadEvents(test::TestContext(db.get()), out.path, path);
     ASSERT_TRUE(in.ok()) << in.error.toStdString();
     EXPECT_EQ(in.events, 3);
     EXPECT_FALSE(in.archiveLeft);
@@ -101,7 +103,8 @@ TEST_F(ArchiveTest, UnloadThenLoadLeavesTheEventsAsTheyWere) {
 }
 
 TEST_F(ArchiveTest, RangeWithoutEventsMakesAnEmptyArchive) {
-    const ArchiveResult r = unloadEvents(*db, folder, QDate(2014, 1, 1), QDate(2014, 1, 2), Moment);
+    const ArchiveResult r = unloadEvents(test::TestContext(db.get(), Moment), folder,
+                                         QDate(2014, 1, 1), QDate(2014, 1, 2));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.events, 0);
     EXPECT_TRUE(RawDb(r.path).rows(AllEvents).empty());
@@ -222,7 +225,7 @@ TEST_F(ArchiveTest, LoadRefusesOrFailsAndKeepsTheFileAndTheStore) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         const QByteArray bytes = test::fileBytes(c.file);
-        const ArchiveResult r = loadEvents(*db, c.file, path);
+        const ArchiveResult r = loadEvents(test::TestContext(db.get()), c.file, path);
         EXPECT_EQ(r.failed, c.step);
         EXPECT_EQ(mainEvents(), before);
         if (c.step != ArchiveStep::Missing) {
@@ -245,7 +248,7 @@ TEST_F(ArchiveTest, ApostrophesSpacesAndCyrillicInThePaths) {
     EXPECT_EQ(RawDb(out.path).rows(AllEvents).size(), 3u);
     const QString renamed = odd + QString::fromUtf8("/архив 'январь'.dbs");
     ASSERT_TRUE(QFile::rename(out.path, renamed));
-    const ArchiveResult in = loadEvents(*db, renamed, path);
+    const ArchiveResult in = loadEvents(test::TestContext(db.get()), renamed, path);
     ASSERT_TRUE(in.ok()) << in.error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(renamed));
     EXPECT_EQ(mainEvents(), before);

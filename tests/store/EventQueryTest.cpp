@@ -5,6 +5,7 @@
 #include "store/Database.h"
 #include "store/Register.h"
 #include "support/TempDir.h"
+#include "support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -177,8 +178,8 @@ protected:
 
 TEST_F(QueryTest, AllErdsOrderedByMarkNumberOrByLocation) {
     Progress1 progress;
-    EventQueryResult r =
-        queryEvents(*db, {{}, d("10.01.2013"), d("10.01.2013"), MarkOrder::Number}, &progress);
+    EventQueryResult r = queryEvents(test::TestContext(db.get(), {}, &progress),
+                                     {{}, d("10.01.2013"), d("10.01.2013"), MarkOrder::Number});
     EXPECT_TRUE(r.prepared);
     EXPECT_FALSE(r.stepFailed);
     EXPECT_EQ(progress.advanced, 1);
@@ -191,7 +192,8 @@ TEST_F(QueryTest, AllErdsOrderedByMarkNumberOrByLocation) {
     };
     EXPECT_EQ(rows(r.table), byNumber);
 
-    r = queryEvents(*db, {{}, d("10.01.2013"), d("10.01.2013"), MarkOrder::Location});
+    r = queryEvents(test::TestContext(db.get()),
+                    {{}, d("10.01.2013"), d("10.01.2013"), MarkOrder::Location});
     // An unregistered mark sorts before the registered ones.
     const std::vector<QStringList> byLocation = {
         {u("Дата:"), "", "10.01.2013"},
@@ -210,7 +212,8 @@ TEST_F(QueryTest, OneErdByItsDescriptionOrNumber) {
     EXPECT_EQ(erdNumberFor(erd, "000003"), "000003"); // empty description: its number
     EXPECT_EQ(erdNumberFor(erd, "000009"), "000009"); // not registered
 
-    EventQueryResult r = queryEvents(*db, {"000001", d("09.01.2013"), d("11.01.2013")});
+    EventQueryResult r =
+        queryEvents(test::TestContext(db.get()), {"000001", d("09.01.2013"), d("11.01.2013")});
     const std::vector<QStringList> expected = {
         {u("Дата:"), "", "09.01.2013"}, {u("Иванов"), u("Ворота"), "07:00"},
         {u("Дата:"), "", "10.01.2013"}, {u("Иванов"), u("Ворота"), "10:00"},
@@ -221,18 +224,19 @@ TEST_F(QueryTest, OneErdByItsDescriptionOrNumber) {
 
     // Chosen text is a value, never statement text.
     for (const char* text : {"x' OR '1'='1", "000001' --", "'; DELETE FROM events; --"}) {
-        r = queryEvents(*db, {u(text), d("01.01.2000"), d("01.01.2100")});
+        r = queryEvents(test::TestContext(db.get()), {u(text), d("01.01.2000"), d("01.01.2100")});
         EXPECT_TRUE(r.prepared) << text;
         EXPECT_FALSE(r.table.hasEvents()) << text;
     }
     // A number that Windows-1251 cannot hold matches nothing.
-    r = queryEvents(*db, {u("ПРС ✓"), d("01.01.2000"), d("01.01.2100")});
+    r = queryEvents(test::TestContext(db.get()), {u("ПРС ✓"), d("01.01.2000"), d("01.01.2100")});
     EXPECT_TRUE(r.prepared);
     EXPECT_FALSE(r.table.hasEvents());
 }
 
 TEST_F(QueryTest, NoEventsLeaveTheHeaderAndOneEmptyRow) {
-    const EventQueryResult r = queryEvents(*db, {{}, d("12.01.2013"), d("31.12.2013")});
+    const EventQueryResult r =
+        queryEvents(test::TestContext(db.get()), {{}, d("12.01.2013"), d("31.12.2013")});
     EXPECT_TRUE(r.prepared);
     EXPECT_EQ(r.table.rowCount(), 2);
     EXPECT_EQ(r.table.row(1).kind, EventRowKind::Empty);
@@ -243,7 +247,8 @@ TEST_F(QueryTest, NoEventsLeaveTheHeaderAndOneEmptyRow) {
 TEST_F(QueryTest, UnreadableTimesAreCountedNotPlaced) {
     test::RawDb(path).exec("INSERT INTO events VALUES('000001','00000001','10.01.2013','x');");
     db = Database::open(path, Database::Access::ReadOnly).db;
-    const EventQueryResult r = queryEvents(*db, {{}, d("10.01.2013"), d("10.01.2013")});
+    const EventQueryResult r =
+        queryEvents(test::TestContext(db.get()), {{}, d("10.01.2013"), d("10.01.2013")});
     EXPECT_EQ(r.unreadable, 1);
     EXPECT_EQ(r.table.events(), 6);
 }
@@ -314,8 +319,8 @@ TEST(EventQueryOrder, TimesOfACellAreChronologicalWhenLabelsAreShared) {
         auto db = Database::open(path, Database::Access::ReadOnly).db;
         ASSERT_TRUE(db);
         for (MarkOrder order : {MarkOrder::Number, MarkOrder::Location}) {
-            const EventQueryResult r =
-                queryEvents(*db, {{}, d("10.01.2013"), d("10.01.2013"), order});
+            const EventQueryResult r = queryEvents(test::TestContext(db.get()),
+                                                   {{}, d("10.01.2013"), d("10.01.2013"), order});
             std::vector<QStringList> rows;
             for (int row = 2; row < r.table.rowCount(); ++row) {
                 QStringList texts{r.table.cell(row, 0).text, r.table.cell(row, 1).text};
@@ -358,8 +363,8 @@ TEST(EventQueryFailure, StatementThatCannotBePreparedGivesTheEmptyTable) {
         .exec("CREATE TABLE events(event_erd, event_mark, event_date, event_time);");
     auto db = Database::open(dir.file("kordan.dbs"), Database::Access::ReadOnly).db;
     Progress1 progress;
-    const EventQueryResult r =
-        queryEvents(*db, {{}, QDate(2013, 1, 1), QDate(2013, 1, 2)}, &progress);
+    const EventQueryResult r = queryEvents(test::TestContext(db.get(), {}, &progress),
+                                           {{}, QDate(2013, 1, 1), QDate(2013, 1, 2)});
     EXPECT_FALSE(r.prepared);
     EXPECT_NE(r.code, 0);
     EXPECT_TRUE(r.error.contains("erd")) << r.error.toStdString();

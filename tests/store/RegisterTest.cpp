@@ -2,8 +2,10 @@
 
 #include "StoreFixture.h"
 #include "store/Database.h"
+#include "store/OperationContext.h"
 #include "store/RegisterUpdate.h"
 #include "support/TempDir.h"
+#include "support/TestContext.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -227,6 +229,46 @@ TEST(RegisterUpdate, EmptyListStillSorts) {
     const RegisterUpdateResult r = updateRegister(*db, erd, {});
     EXPECT_EQ(r.found + r.added + r.errors, 0);
     EXPECT_EQ(erd.at(0).number, "000001");
+}
+
+// An operation's register update writes only to the main store with its registers read: one
+// held locked at opening has empty registers that would take every number for a new one.
+TEST(RegisterUpdate, AnOperationWritesOnlyToTheMainStoreWithItsRegistersRead) {
+    const struct {
+        const char* name;
+        bool db, main, registersRead;
+        int added;
+        const char* error;
+    } cases[] = {
+        {"main store", true, true, true, 2, ""},
+        {"no store", false, true, true, 0, ""},
+        {"another installation's store", true, false, true, 0, ""},
+        {"registers unread", true, true, false, 0, "locked"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString path = dir.file("kordan.dbs");
+        test::makeStore(path, {}, {{"000005", "x"}});
+        std::shared_ptr<Database> db = Database::open(path, Database::Access::ReadWriteCreate).db;
+        ASSERT_TRUE(db);
+        test::TestContext t(db.get());
+        ASSERT_FALSE(t.erds.load(*db).readFailed);
+        OperationContext& ctx = t;
+        ctx.store = {c.db ? db.get() : nullptr, c.main, c.registersRead, "locked", -7};
+
+        const RegisterUpdateResult r =
+            updateRegister(ctx, RegisterKind::Erd, {"000001", "000005", "000002"});
+        EXPECT_EQ(r.found, 3);
+        EXPECT_EQ(r.added, c.added);
+        EXPECT_EQ(r.errors, 2 - c.added); // the registered number is no error
+        EXPECT_EQ(r.error, QString(c.error));
+        EXPECT_EQ(t.erds.size(), 1 + c.added);
+        EXPECT_EQ(RawDb(path).rows("SELECT num_erd FROM erd").size(), size_t(1 + c.added));
+        // The store's result is kept only where the store was written.
+        EXPECT_EQ(ctx.store.lastResult, c.added > 0 ? r.lastResult : -7);
+        EXPECT_TRUE(t.marks.empty());
+    }
 }
 
 } // namespace

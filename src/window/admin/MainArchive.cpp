@@ -1,9 +1,11 @@
 // The archive group of the administration page: unloading a date range into an archive
 // file and loading an archive file back.
+#include "app/OperationLog.h"
 #include "app/Prompt.h"
 #include "dsd/DsdImageFile.h"
 #include "store/Archive.h"
 #include "store/Database.h"
+#include "store/OperationContext.h"
 #include "store/StoreOpen.h"
 #include "store/StoreTexts.h"
 #include "window/TFMain.h"
@@ -96,9 +98,10 @@ void TFMain::DTP5Change() {
 void TFMain::BToArchiveClick() {
     if (!S.Db || !S.MainStoreOpen || DTP6->date() < DTP5->date())
         return;
+    NoLog none;
+    store::OperationContext c = operationContext(none);
     std::optional<WaitCursor> wait(std::in_place);
-    const store::ArchiveResult r =
-        store::unloadEvents(*S.Db, S.ExeDir, DTP5->date(), DTP6->date(), outside_.now());
+    const store::ArchiveResult r = store::unloadEvents(c, S.ExeDir, DTP5->date(), DTP6->date());
     wait.reset();
     S.DbResult = r.code;
     if (!r.ok()) {
@@ -120,9 +123,11 @@ void TFMain::BFromArchiveClick() {
     const QString path = outside_.execFileDialog(OpnDlg);
     if (path.isEmpty())
         return;
+    NoLog none;
+    store::OperationContext c = operationContext(none);
     std::optional<WaitCursor> wait(std::in_place);
     const store::ArchiveResult r =
-        store::loadEvents(*S.Db, path, store::mainStorePath(S.ExeDir), outside_.removeArchive);
+        store::loadEvents(c, path, store::mainStorePath(S.ExeDir), outside_.removeArchive);
     wait.reset();
     S.DbResult = r.code;
     namespace t = store::texts;

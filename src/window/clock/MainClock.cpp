@@ -1,7 +1,8 @@
 // The SynchroClock tab's operations: synchronisation, the ERD search in the SynchroClock's
 // memory and its clearing. Their logic and their log lines are in the devices core.
 #include "devices/ClockSync.h"
-#include "store/Register.h"
+#include "store/Database.h"
+#include "store/OperationContext.h"
 #include "window/OperationFrame.h"
 #include "window/RichTextLog.h"
 #include "window/TFMain.h"
@@ -31,18 +32,24 @@ QList<QWidget*> clockControls(TFMain& w) {
             w.CBAutoFindERD, w.CBResetERD, w.CBAutoClear1994};
 }
 
-devices::ErdRegisterUpdate erdUpdate(TFMain& w) {
-    return [&w](const QStringList& candidates) {
-        return w.UpdateRegister(store::RegisterKind::Erd, candidates);
-    };
+// An operation that adds to the ERD register first tries again what the store lacks, as every
+// operation that writes the store does; the register update itself refuses while the
+// registers are unread.
+store::OperationContext clockContext(TFMain& w, bool addsToRegister) {
+    if (addsToRegister && w.S.Db && w.S.MainStoreOpen)
+        w.RetryStore(store::Database::BusyTimeoutMs);
+    return w.operationContext(*w.LogClock);
 }
 
 } // namespace
 
 bool TFMain::FindERD() {
-    return reader_.library() && devices::findErdNumbers(deviceOf(*this), touchCount(S),
-                                                        erdUpdate(*this), *LogClock, *FWait)
-                                    .read;
+    if (!reader_.library())
+        return false;
+    store::OperationContext c = clockContext(*this, true);
+    const bool read = devices::findErdNumbers(deviceOf(*this), c, touchCount(S)).read;
+    S.DbResult = c.store.lastResult;
+    return read;
 }
 
 bool TFMain::ClearDS1994() {
@@ -53,8 +60,9 @@ void TFMain::BFindERDClick() {
     if (!reader_.library())
         return;
     OperationFrame frame(Tmr, clockControls(*this), *LogClock, *FWait);
-    devices::findErdCommand(deviceOf(*this), touchCount(S), S.MainStoreOpen, erdUpdate(*this),
-                            *LogClock, *FWait);
+    store::OperationContext c = clockContext(*this, true);
+    devices::findErdCommand(deviceOf(*this), c, touchCount(S));
+    S.DbResult = c.store.lastResult;
     centralWake();
 }
 
@@ -62,7 +70,8 @@ void TFMain::BClear1994Click() {
     if (!reader_.library())
         return;
     OperationFrame frame(Tmr, clockControls(*this), *LogClock, *FWait);
-    devices::clearCommand(deviceOf(*this), touchCount(S), *LogClock, *FWait);
+    store::OperationContext c = clockContext(*this, false);
+    devices::clearCommand(deviceOf(*this), c, touchCount(S));
 }
 
 void TFMain::BStartClockClick() {
@@ -75,10 +84,10 @@ void TFMain::BStartClockClick() {
     rq.autoFindErd = CBAutoFindERD->isChecked();
     rq.autoClear = CBAutoClear1994->isChecked();
     rq.resetErd = CBResetERD->isChecked();
-    rq.storeOpen = S.MainStoreOpen;
-    rq.epoch = S.ClockEpoch;
-    const devices::ClockSyncResult r = devices::synchroniseClock(
-        deviceOf(*this), rq, outside_.now, erdUpdate(*this), *LogClock, *FWait);
+    store::OperationContext c =
+        clockContext(*this, rq.withMemory && rq.autoFindErd && rq.touchCount != 0);
+    const devices::ClockSyncResult r = devices::synchroniseClock(deviceOf(*this), c, rq);
+    S.DbResult = c.store.lastResult;
     S.DeviceBuffer[buf::TouchLow] = uint8_t(r.touchCount);
     S.DeviceBuffer[buf::TouchHigh] = uint8_t(r.touchCount >> 8);
     centralWake();

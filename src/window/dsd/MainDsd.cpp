@@ -5,6 +5,7 @@
 #include "dsd/DsdMemory.h"
 #include "dsd/DsdSearch.h"
 #include "dsd/DsdTexts.h"
+#include "store/OperationContext.h"
 #include "window/OperationFrame.h"
 #include "window/RichTextLog.h"
 #include "window/TFMain.h"
@@ -66,14 +67,12 @@ void TFMain::BRead1996Click() {
         if (!StoreWritable(*LogDSD, dsd::text::Download))
             return;
         dsd::DeviceDsdMemory memory = DsdMemory();
-        dsd::DownloadContext c{
-            memory,         S.DeviceRom,
-            *S.Db,          *ErdRegister,
-            *MarksRegister, *LogDSD,
-            waitWindow(),   S.ClockEpoch,
-            outside_.now(), QDir(S.ExeDir).filePath(QStringLiteral("dsd-images"))};
-        r = dsd::downloadEvents(c, {CBAutoFindERDDSD->isChecked(), CBAutoFindMarks->isChecked(),
-                                    CBAutoClear1996->isChecked()});
+        store::OperationContext c = operationContext(*LogDSD);
+        r = dsd::downloadEvents(
+            memory, c,
+            {CBAutoFindERDDSD->isChecked(), CBAutoFindMarks->isChecked(),
+             CBAutoClear1996->isChecked()},
+            {S.DeviceRom, QDir(S.ExeDir).filePath(QStringLiteral("dsd-images"))});
         S.DbResult = r.dbResult;
         if (r.period.start) {
             RBSelectERDAll->setChecked(true);
@@ -101,7 +100,8 @@ void TFMain::BClear1996Click() {
     DsdOperation op(*this);
     waitWindow().start(dsd::text::ClearingCaption, dsd::text::ClearingDsdStep, dsd::ClearingSteps);
     dsd::DeviceDsdMemory memory = DsdMemory();
-    dsd::clearCommand(memory, *LogDSD, waitWindow());
+    store::OperationContext c = operationContext(*LogDSD);
+    dsd::clearCommand(memory, c);
 }
 
 void TFMain::BFindERDDSDClick() {
@@ -111,8 +111,8 @@ void TFMain::BFindERDDSDClick() {
     if (!StoreWritable(*LogDSD, dsd::text::ErdSearch))
         return;
     dsd::DeviceDsdMemory memory = DsdMemory();
-    dsd::SearchContext c{memory, *S.Db, *ErdRegister, *LogDSD, waitWindow()};
-    dsd::findErds(c);
+    store::OperationContext c = operationContext(*LogDSD);
+    dsd::findErds(memory, c);
     centralWake();
 }
 
@@ -123,8 +123,8 @@ void TFMain::BFindMarksClick() {
     if (!StoreWritable(*LogDSD, dsd::text::MarkSearch))
         return;
     dsd::DeviceDsdMemory memory = DsdMemory();
-    dsd::SearchContext c{memory, *S.Db, *MarksRegister, *LogDSD, waitWindow()};
-    dsd::findMarks(c);
+    store::OperationContext c = operationContext(*LogDSD);
+    dsd::findMarks(memory, c);
     centralWake();
 }
 

@@ -1,7 +1,9 @@
 // The event query: the run button lists the events as a day-by-hour table.
+#include "app/OperationLog.h"
 #include "app/Prompt.h"
 #include "reports/ReportSettings.h"
 #include "store/EventQuery.h"
+#include "store/OperationContext.h"
 #include "store/Register.h"
 #include "store/StoreTexts.h"
 #include "window/TFMain.h"
@@ -49,7 +51,9 @@ void TFMain::BGetSelectClick() {
     if (central)
         result = central_->headOfficeQuery(query);
     else if (S.Db) {
-        result = store::queryEvents(*S.Db, query, FWait);
+        NoLog none;
+        store::OperationContext c = operationContext(none);
+        result = store::queryEvents(c, query);
         S.DbResult = result->code;
     }
     if (result) {

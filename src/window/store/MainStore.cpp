@@ -2,13 +2,15 @@
 #include "app/OperationLog.h"
 #include "app/Prompt.h"
 #include "store/Database.h"
+#include "store/OperationContext.h"
 #include "store/Register.h"
-#include "store/RegisterUpdate.h"
 #include "store/StoreOpen.h"
 #include "store/StoreTexts.h"
 #include "window/RegisterGrid.h"
 #include "window/TFMain.h"
+#include "window/TFWait.h"
 #include "window/Widgets.h"
+#include "window/Windows.h"
 #include "window/events/EventGrid.h"
 #include "window/rounds/RoundsPage.h"
 
@@ -205,23 +207,17 @@ void TFMain::ClearGrid() {
     CBSelectERD->setCurrentIndex(-1);
 }
 
-store::RegisterUpdateResult TFMain::UpdateRegister(store::RegisterKind kind,
-                                                   const QStringList& candidates) {
-    store::Register& reg = kind == store::RegisterKind::Marks ? *MarksRegister : *ErdRegister;
-    // Registers not read yet would take every number for a new one.
-    if (!S.Db || !S.MainStoreOpen ||
-        (!RetryStore(store::Database::BusyTimeoutMs) && StoreLack == store::StoreLack::Registers)) {
-        store::RegisterUpdateResult r;
-        r.found = int(candidates.size());
-        r.errors = int(std::count_if(candidates.begin(), candidates.end(),
-                                     [&reg](const QString& c) { return reg.find(c) < 0; }));
-        if (S.MainStoreOpen)
-            r.error = StoreLackCause;
-        return r;
-    }
-    const store::RegisterUpdateResult r = store::updateRegister(*S.Db, reg, candidates);
-    S.DbResult = r.lastResult;
-    return r;
+store::OperationContext TFMain::operationContext(OperationLog& log) {
+    static NoProgress none;
+    Progress& progress = FWait ? static_cast<Progress&>(*FWait) : none;
+    return {{S.Db.get(), S.MainStoreOpen, StoreLack != store::StoreLack::Registers, StoreLackCause,
+             S.DbResult},
+            *ErdRegister,
+            *MarksRegister,
+            log,
+            progress,
+            outside_.now,
+            S.ClockEpoch};
 }
 
 void TFMain::registerChanged(store::Register* reg, int change, int row) {

@@ -115,7 +115,7 @@ TEST_F(MainAdminTest, OtherStoreIsViewedReadOnlyAndNeverWritten) {
     FMain->BDelMarkClick(test::widget<QToolButton>(FMain, "BDelMark"));
     state.DeviceRom = 0x0000000000000501ull;
     FMain->BAddMarkClick();
-    EXPECT_EQ(FMain->UpdateRegister(store::RegisterKind::Erd, {"000009", "000010"}).errors, 1);
+    EXPECT_EQ(updateErds({"000009", "000010"}).errors, 1);
     EXPECT_TRUE(takeBoxes().empty());
 
     // Back to the main store, then the program closes.

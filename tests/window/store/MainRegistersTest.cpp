@@ -347,8 +347,7 @@ TEST_F(MainRegistersTest, SearchBarFindsForwardAndBack) {
 
 TEST_F(MainRegistersTest, RegisterUpdateAddsToGridAndErdListKeepingTheSelection) {
     test::widget<QComboBox>(FMain, "CBSelectERD")->setCurrentIndex(1); // "Петров"
-    const store::RegisterUpdateResult r =
-        FMain->UpdateRegister(store::RegisterKind::Erd, {"000002", "00000A", "000004"});
+    const store::RegisterUpdateResult r = updateErds({"000002", "00000A", "000004"});
     EXPECT_EQ(r.found, 3);
     EXPECT_EQ(r.added, 2);
     EXPECT_EQ(r.errors, 0);

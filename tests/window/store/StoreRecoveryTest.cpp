@@ -48,8 +48,7 @@ TEST_F(StoreRecoveryTest, AStoreLockedAtTheStartIsReadOnceItIsFree) {
     // Still locked: the registers stay unread, no box again, and a register update adds
     // nothing rather than taking every number for a new one.
     EXPECT_FALSE(FMain->RetryStore());
-    const store::RegisterUpdateResult r =
-        FMain->UpdateRegister(store::RegisterKind::Erd, {"000001", "000002"});
+    const store::RegisterUpdateResult r = updateErds({"000001", "000002"});
     EXPECT_EQ(r.added, 0);
     EXPECT_EQ(r.errors, 2);
     EXPECT_EQ(r.error, u("хранилище данных занято другой программой (database is locked)"));
@@ -70,7 +69,7 @@ TEST_F(StoreRecoveryTest, AStoreLockedAtTheStartIsReadOnceItIsFree) {
     EXPECT_EQ(erdList(), QStringList({u("ПРС 1")}));
     EXPECT_TRUE(test::widget<QToolButton>(FMain, "BDelMark")->isEnabled());
     EXPECT_EQ(test::widget<QLabel>(FMain, "LLastDate")->text(), "10.12.2026");
-    EXPECT_EQ(FMain->UpdateRegister(store::RegisterKind::Erd, {"000001", "000002"}).added, 1);
+    EXPECT_EQ(updateErds({"000001", "000002"}).added, 1);
     EXPECT_TRUE(FMain->StoreWritable(log, u("Загрузка данных с УСД")));
 }
 
@@ -91,7 +90,7 @@ TEST_F(StoreRecoveryTest, AStoreThatCannotBeWrittenIsWrittenOnceItCanBe) {
 
     const QString cause =
         u("файл хранилища данных недоступен для записи (attempt to write a readonly database)");
-    EXPECT_EQ(FMain->UpdateRegister(store::RegisterKind::Erd, {"000002"}).error, cause);
+    EXPECT_EQ(updateErds({"000002"}).error, cause);
     RecordingLog log;
     EXPECT_FALSE(FMain->StoreWritable(log, u("Поиск новых ПРС")));
     EXPECT_EQ(log.texts()[1], u("Ошибка хранилища данных: ") + cause);
@@ -101,7 +100,7 @@ TEST_F(StoreRecoveryTest, AStoreThatCannotBeWrittenIsWrittenOnceItCanBe) {
     EXPECT_TRUE(FMain->RetryStore());
     EXPECT_FALSE(FMain->TmrStore->isActive());
     EXPECT_TRUE(state.Db->writable());
-    EXPECT_EQ(FMain->UpdateRegister(store::RegisterKind::Erd, {"000002"}).added, 1);
+    EXPECT_EQ(updateErds({"000002"}).added, 1);
     RawDb raw(mainPath());
     EXPECT_EQ(raw.rows("SELECT num_erd FROM erd ORDER BY num_erd").size(), 2u);
     EXPECT_TRUE(takeBoxes().empty());

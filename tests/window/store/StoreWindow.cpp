@@ -1,5 +1,8 @@
 #include "window/store/StoreWindow.h"
 
+#include "app/OperationLog.h"
+#include "store/OperationContext.h"
+#include "store/Register.h"
 #include "support/WidgetLookup.h"
 #include "window/TFEdit.h"
 #include "window/TFMain.h"
@@ -70,6 +73,12 @@ QStringList StoreWindowTest::erdList() const {
     for (int i = 0; i < test::widget<QComboBox>(FMain, "CBSelectERD")->count(); ++i)
         items << test::widget<QComboBox>(FMain, "CBSelectERD")->itemText(i);
     return items;
+}
+
+store::RegisterUpdateResult StoreWindowTest::updateErds(const QStringList& numbers) {
+    NoLog none;
+    store::OperationContext c = FMain->operationContext(none);
+    return store::updateRegister(c, store::RegisterKind::Erd, numbers);
 }
 
 QStringList StoreWindowTest::gridColumn(const char* grid, int column) const {

@@ -2,6 +2,7 @@
 
 // The main window over a scratch program folder, for the store's pages.
 #include "app/ProgramState.h"
+#include "store/RegisterUpdate.h"
 #include "store/StoreFixture.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
@@ -39,6 +40,8 @@ protected:
     // Returns where to find what the dialog showed, if it opened.
     std::shared_ptr<std::optional<EditDialogSeen>> answerEdit(std::optional<QString> text);
 
+    // The ERD register update of an operation over the window's store.
+    store::RegisterUpdateResult updateErds(const QStringList& numbers);
     QStringList erdList() const;
     QStringList gridColumn(const char* grid, int column) const;
     void selectRows(const char* grid, std::initializer_list<int> rows);
