@@ -44,7 +44,7 @@ struct Window : ::testing::Test {
         state.PortIndex = 0;
         state.DeviceKind = DeviceDsd;
         w->LPortStatus->setText("before");
-        w->SetPortStatusRed(false);
+        w->LPortStatus->setPalette(w->palette()); // the window text colour
         w->LDevice->setText("device");
         QFile::remove(dir.file("erc.txt"));
     }
@@ -201,7 +201,7 @@ TEST_F(Window, ShowErrorStatusWithAndWithoutTheTextFile) {
     expectDevice(true);
 
     dir.write("erc.txt", "[NetworkError]\n-1Parameter=Сеть недоступна\n");
-    w->SetPortStatusRed(false);
+    w->LPortStatus->setPalette(w->palette()); // the window text colour
     EXPECT_FALSE(red());
     w->ShowErrorStatus(4, -1);
     EXPECT_EQ(w->LPortStatus->text(), "NetworkError : Сеть недоступна");
