@@ -94,7 +94,7 @@ public:
     bool OpenBase(bool mainStore);
     void ClearGrid();
 
-    // The marks and ERD tabs (store/MainRegisters.cpp)
+    // The marks and ERD tabs (marks/, erd/; BDelMarkClick serves both delete buttons)
     void ASGMarksDblClickCell(int row, int col);
     void ASGERDDblClickCell(int row, int col);
     void BDelMarkClick(QToolButton* sender);
