@@ -5,6 +5,7 @@
 #include "app/Prompt.h"
 #include "app/Settings.h"
 #include "app/VersionInfo.h"
+#include "store/StoreRecovery.h"
 #include "window/OperationFrame.h"
 #include "window/RichTextLog.h"
 #include "window/TFAbout.h"
@@ -102,6 +103,9 @@ TFMain::TFMain(ProgramState& state, Prompt& prompt_, window::Outside outside, QW
             QMetaObject::invokeMethod(this, &TFMain::closeIfDeferred, Qt::QueuedConnection);
     });
 
+    recovery_ = new store::StoreRecovery(this);
+    connect(recovery_, &store::StoreRecovery::due, this, [this] { retryStore(); });
+
     FormCreate();
 }
 
@@ -121,7 +125,7 @@ void TFMain::FormCreate() {
     S.PortNames.clear();
     S.ProgramDir = outside_.programDir + QDir::separator();
     S.ExeDir = outside_.dataFolder + QDir::separator();
-    TidyLeftovers();
+    tidyLeftovers();
     S.PortManual = true;
     S.PortIndex = -1;
     S.ClockEpoch = QDateTime(QDate(2010, 1, 1), QTime(0, 0));
@@ -212,7 +216,7 @@ void TFMain::FormClose() {
     if (!writeSettings(S.ExeDir + SettingsFileName, v))
         prompt.warning(SettingsWriteFailed, SettingsCaption);
 
-    CloseBase();
+    closeBase();
 }
 
 QSize TFMain::windowFrame() const {

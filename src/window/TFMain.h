@@ -11,62 +11,40 @@
 #include "window/link/BottomPanelControls.h"
 #include "window/marks/MarksControls.h"
 
-#include <QDateTime>
 #include <QMainWindow>
-#include <functional>
-#include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QFileDialog;
-class QFrame;
 class QPrintDialog;
-class QGroupBox;
-class QLabel;
-class QProgressBar;
-class QRadioButton;
-class QTableView;
-class QTableWidget;
 class QTabWidget;
-class QTextEdit;
+class QTableView;
 class QTimer;
-class QToolButton;
 
 namespace kordan {
-
-namespace link {
-class PortMap;
-} // namespace link
-namespace dsd {
-class DeviceDsdMemory;
-}
 
 class CentralLink;
 class OperationLog;
 class PaintBox;
 class Prompt;
-class RichTextLog;
 
+namespace dsd {
+class DeviceDsdMemory;
+}
 namespace reports {
 class ReportTable;
 struct ReportSettings;
 } // namespace reports
+namespace store {
+class Register;
+class StoreRecovery;
+struct OperationContext;
+} // namespace store
 namespace window {
 class RoundsPage;
 }
 
-namespace store {
-class EventTable;
-class Register;
-class SearchBar;
-enum class StoreLack;
-struct OperationContext;
-} // namespace store
-
-// The main window. Its handlers keep the names of the events they handle; each tab has a
+// The main window. Its handlers keep the names of the events they handle. Each tab has a
 // folder of its own under src/window with its controls, their layout and its handlers, and
-// keeps their logic in its core. The controls are the tabs' own structs, gathered here so that
+// keeps their logic in its core; the controls are the tabs' own structs, gathered here so that
 // the handlers address every control by its name.
 class TFMain : public QMainWindow,
                public window::BottomPanelControls,
@@ -82,86 +60,41 @@ public:
     TFMain(ProgramState& state, Prompt& prompt, window::Outside outside, QWidget* parent = nullptr);
     ~TFMain() override;
 
-    // Lifecycle
+    // The window (TFMain.cpp)
     void FormCreate();
     void FormActivate();
     void FormClose();
     void FormResize();
-
-    // Bottom panel
     void BInfoClick();
     void BHelpClick();
 
-    // Clock faces
-    void DrawClock(PaintBox* Box, const QDateTime& Time);
-
-    // Steps that other subsystems provide: port detection, opening and closing the store,
-    // and the choice of the other store.
-    void FindPorts();
-    bool OpenBase(bool mainStore);
-    void CloseBase();
-    void RBSetPathDBClick();
-
-    // ---- 1-Wire link: the reader's steps shown on the status line (MainLink.cpp) ----
-    // The reader: the adapter library (the serial adapter driver in the program, a virtual
-    // bus in tests), the session and the device on the reader.
-    link::Reader& reader() { return reader_; }
+    // The reader's link steps on the status line (link/MainLink.cpp)
     bool DoSession();
     bool DoSetup();
     bool DoReset();
     void ShowErrorStatus(int16_t Group, int16_t Number);
-    // LPortStatus in red (failures) or in the window text colour.
-    void SetPortStatusRed(bool red);
-
-    // ---- Presence poll and port choice (src/window/link/MainPoll.cpp, MainPort.cpp) ----
+    // The presence poll and the port (link/MainPoll.cpp, link/MainPort.cpp)
     void TmrTimer();
     void BPortClick();
-    // Applies what the port dialog holds after the user confirmed it.
-    void ApplyPortChoice();
+    void FindPorts();
 
-    // ---- Data collection device (src/window/dsd/MainDsd.cpp) ----
+    // The SynchroClock tab (clock/)
+    void BStartClockClick();
+    void BFindERDClick();
+    void BClear1994Click();
+    void DrawClock(PaintBox* Box, const QDateTime& Time);
+
+    // The DSD tab (dsd/)
     void BRead1996Click();
     void BFindERDDSDClick();
     void BFindMarksClick();
     void BClear1996Click();
-    // Clears the service area of the DSD on the reader; the wait window advances per page.
-    bool ClearDS1996();
 
-    // ---- SynchroClock operations (src/window/clock/MainClock.cpp) ----
-    void BStartClockClick();
-    void BFindERDClick();
-    void BClear1994Click();
-    // The ERD search in the SynchroClock's memory (its outcome appended to the last line of
-    // RELogClock) and the clearing of that memory; both advance FWait's bar per page.
-    bool FindERD();
-    bool ClearDS1994();
-
-    ProgramState& S;
-    Prompt& prompt;
-
-    // The tabs
-    QTabWidget* PCView = nullptr;
-
-    // ---- Event store: the marks, ERD, events and administration pages ----
-    // Opening and closing (OpenBase, CloseBase above)
+    // The store (store/MainStore.cpp)
+    bool OpenBase(bool mainStore);
     void ClearGrid();
-    // A store opened in a lesser state (its registers unread because another program held it
-    // locked, or read-only because its file could not be written) is made whole as soon as
-    // the cause is gone: by TmrStore every few seconds, and before each operation that
-    // writes. busyWaitMs: how long to wait for a lock. True when nothing is lacking.
-    bool RetryStore(int busyWaitMs = 0);
-    // Before an operation that writes the store: true when it may; otherwise the cause is
-    // in the log under title, and the operation is not run.
-    bool StoreWritable(OperationLog& log, const QString& title);
-    store::StoreLack StoreLack{};
-    QString StoreLackCause; // what the store lacks, in the words of the operation logs
-    // The connection a retry replaced, kept open until the store is closed: an operation that
-    // lets events run (a query) may still be using it when the retry timer fires.
-    std::shared_ptr<store::Database> RetiredDb;
-    QTimer* TmrStore = nullptr;
 
-    // Registers. The grids, the ERD list and the register buttons follow the registers by
-    // themselves.
+    // The marks and ERD tabs (marks/, erd/; BDelMarkClick serves both delete buttons)
     void ASGMarksDblClickCell(int row, int col);
     void ASGERDDblClickCell(int row, int col);
     void BDelMarkClick(QToolButton* sender);
@@ -169,11 +102,8 @@ public:
     void BGoToMarkClick();
     void ASGMarksResize();
     void ASGERDResize();
-    // What an operation works with: the store as it stands, both registers, log, the wait
-    // window (when there is one) and the PC clock. The register update is store's own.
-    store::OperationContext operationContext(OperationLog& log);
 
-    // Events page: the run button's conditions (the query itself is BGetSelectClick)
+    // The events tab (events/)
     bool CheckParamsForSelect();
     void RBSelectERDAllClick();
     void RBSelectERDOneClick();
@@ -182,19 +112,11 @@ public:
     void CBSelectERDChange();
     void DTP1Change();
     void DTP2Change();
-    // The query (src/window/store/MainQuery.cpp)
     void BGetSelectClick();
 
-    // Archive (src/window/store/MainArchive.cpp)
-    void DTP5Change();
-    void BToArchiveClick();
-    void BFromArchiveClick();
-    // At start-up, before the store opens: the files that a crash left half made (archives of
-    // an unload, DSD images) are named or removed.
-    void TidyLeftovers();
-
-    // Administration (RBSetPathDBClick above)
+    // The administration tab (admin/)
     void RBDefPathDBClick();
+    void RBSetPathDBClick();
     void BSetPathDBClick();
     void InfoDB(const QString& path);
     bool CheckParamsForDelete();
@@ -203,27 +125,47 @@ public:
     void DTP3Change();
     void DTP4Change();
     void BDelEventsClick();
+    void DTP5Change();
+    void BToArchiveClick();
+    void BFromArchiveClick();
 
-    // ---- end of the event store ----
-
-    // ---- Printing and export (src/window/reports/MainReports.cpp) ----
+    // Printing and export (reports/MainReports.cpp); widths in tenths of a millimetre
     void BPrnMarkClick();
     void BPrnERDClick();
     void BPrnSelectClick();
     void BExptMarkClick();
     void BExptERDClick();
     void BExptSelectClick();
-    // The printed width of a column, in tenths of a millimetre.
     void ASGMarksPrintSetColumnWidth(int column, int& width);
     void ASGERDPrintSetColumnWidth(int column, int& width);
     void ASGEventsPrintSetColumnWidth(int column, int& width);
     void ExportToFile(QTableView* grid);
-    // The printer dialog, made at the first print; SvDlg the save dialog.
+
+    ProgramState& S;
+    Prompt& prompt;
+    QTabWidget* PCView = nullptr;
+    QTimer* Tmr = nullptr;
+    // The printer dialog, made at the first print, and the save dialog.
     QPrintDialog* PrnDlg = nullptr;
     QFileDialog* SvDlg = nullptr;
 
-    // Without a window
-    QTimer* Tmr = nullptr;
+    // ---- The program's own additions ----
+    // The reader: the adapter library (the serial adapter driver in the program, a virtual
+    // bus in tests), the session and the device on the reader.
+    link::Reader& reader() { return reader_; }
+    // Applies what the port dialog holds after the user confirmed it.
+    void applyPortChoice();
+    void closeBase();
+    // Tries again what the open store lacks; busyWaitMs: how long to wait for a lock. True
+    // when nothing is lacking.
+    bool retryStore(int busyWaitMs = 0);
+    // Before an operation that writes the store: true when it may; otherwise the cause is
+    // in the log under title, and the operation is not run.
+    bool storeWritable(OperationLog& log, const QString& title);
+    store::StoreRecovery& storeRecovery() { return *recovery_; }
+    // What an operation works with: the store as it stands, both registers, the log, the wait
+    // window (when there is one) and the PC clock.
+    store::OperationContext operationContext(OperationLog& log);
 
 protected:
     bool event(QEvent* e) override;
@@ -237,47 +179,57 @@ protected:
 private:
     const window::Outside outside_;
     link::Reader reader_{S};
-    // Shows what link steps said on the status line and the device label.
-    void showLinkStatus(const link::LinkStatus& shown);
-    bool showLinkStep(const link::LinkStep& step); // step.ok
-    // The central store (src/window/central): made at start; it sends only when kordan.ini
-    // names a server. Follows the main store as it opens and closes; woken after each
-    // operation that adds to it.
+    store::StoreRecovery* recovery_ = nullptr;
     CentralLink* central_ = nullptr;
-    void centralStart();
-    void centralFollow(bool open = true);
-    void centralWake();
+    window::RoundsPage* roundsPage_ = nullptr;
     // A close asked for while an operation ran; carried out when it has ended.
     bool closeDeferred_ = false;
-    void closeIfDeferred();
+
+    // Layout: each tab's in its folder
+    QWidget* addPage(const char* name, const QString& caption);
     void buildBottomPanel();
     void buildClockPage();
     void buildDsdPage();
     void buildMarksPage();
     void buildErdPage();
     void buildEventsPage();
+    void buildRoundsPage();
     void buildAdminPage();
-    QWidget* addPage(const char* name, const QString& caption);
+    void connectDsdPage();
+    void connectReports();
     void placeClockPanel();
     // The height of a clock box whose face has the given radius.
     int clockBoxHeight(int radius) const;
     // What the window manager's frame adds to the client area.
     QSize windowFrame() const;
-    // DSD tab
-    void connectDsdPage();
-    // Printing and export
-    void connectReports();
-    void PrintGrid(QTableView* grid);
-    void PrintTable(const reports::ReportTable& table, const reports::ReportSettings& settings);
-    void ExportTable(const reports::ReportTable& table, const reports::ReportSettings& settings);
-    // The rounds tab (src/window/rounds/MainRounds.cpp)
-    void buildRoundsPage();
-    window::RoundsPage* roundsPage_ = nullptr;
-    bool DsdReady() const;
-    dsd::DeviceDsdMemory DsdMemory();
-    // Event store: the ERD list and the register buttons follow the registers.
+    void closeIfDeferred();
+
+    // The status line: what link steps said, in red for failures.
+    void showLinkStatus(const link::LinkStatus& shown);
+    bool showLinkStep(const link::LinkStep& step); // step.ok
+    void setPortStatusRed(bool red);
+
+    // The DSD operations run with the reader's library on the open main store.
+    bool dsdReady() const;
+    dsd::DeviceDsdMemory dsdMemory();
+
+    // At start-up, before the store opens: the files that a crash left half made (archives of
+    // an unload, DSD images) are named or removed.
+    void tidyLeftovers();
+    // The ERD list and the register buttons follow the registers.
     void registerChanged(store::Register* reg, int change, int row);
     void fillErdList();
+
+    void printGrid(QTableView* grid);
+    void printTable(const reports::ReportTable& table, const reports::ReportSettings& settings);
+    void exportTable(const reports::ReportTable& table, const reports::ReportSettings& settings);
+
+    // The central store (central/): made at start; it sends only when kordan.ini names a
+    // server. Follows the main store as it opens and closes; woken after each operation that
+    // adds to it.
+    void centralStart();
+    void centralFollow(bool open = true);
+    void centralWake();
 };
 
 } // namespace kordan

@@ -37,7 +37,7 @@ void TFMain::RBSetPathDBClick() {
         return;
     }
     ClearGrid();
-    CloseBase();
+    closeBase();
     if (OpenBase(false))
         prompt.information(ui::text(store::texts::OtherStoreConnected),
                            ui::text(store::texts::StoreCaption));
@@ -50,7 +50,7 @@ void TFMain::BSetPathDBClick() {
     LPathDB->setText(folder);
     S.StoragePath = folder;
     ClearGrid();
-    CloseBase();
+    closeBase();
     if (OpenBase(false))
         prompt.information(ui::text(store::texts::OtherStoreConnected),
                            ui::text(store::texts::StoreCaption));

@@ -75,7 +75,7 @@ Box failureBox(const store::ArchiveResult& r) {
 
 } // namespace
 
-void TFMain::TidyLeftovers() {
+void TFMain::tidyLeftovers() {
     const store::ArchiveTidyResult archives = store::tidyArchives(S.ExeDir);
     const dsd::ImageTidyResult images =
         dsd::tidyImageFolder(QDir(S.ExeDir).filePath(QStringLiteral("dsd-images")));

@@ -37,24 +37,11 @@ QList<QWidget*> clockControls(TFMain& w) {
 // registers are unread.
 store::OperationContext clockContext(TFMain& w, bool addsToRegister) {
     if (addsToRegister && w.S.Db && w.S.MainStoreOpen)
-        w.RetryStore(store::Database::BusyTimeoutMs);
+        w.retryStore(store::Database::BusyTimeoutMs);
     return w.operationContext(*w.LogClock);
 }
 
 } // namespace
-
-bool TFMain::FindERD() {
-    if (!reader_.library())
-        return false;
-    store::OperationContext c = clockContext(*this, true);
-    const bool read = devices::findErdNumbers(deviceOf(*this), c, touchCount(S)).read;
-    S.DbResult = c.store.lastResult;
-    return read;
-}
-
-bool TFMain::ClearDS1994() {
-    return reader_.library() && devices::clearRecords(deviceOf(*this), *FWait);
-}
 
 void TFMain::BFindERDClick() {
     if (!reader_.library())

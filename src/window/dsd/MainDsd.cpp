@@ -50,23 +50,23 @@ private:
 
 } // namespace
 
-dsd::DeviceDsdMemory TFMain::DsdMemory() {
+dsd::DeviceDsdMemory TFMain::dsdMemory() {
     return dsd::DeviceDsdMemory(*reader_.device());
 }
 
-bool TFMain::DsdReady() const {
+bool TFMain::dsdReady() const {
     return reader_.library() != nullptr && S.MainStoreOpen && S.Db && MarksRegister && ErdRegister;
 }
 
 void TFMain::BRead1996Click() {
-    if (!DsdReady())
+    if (!dsdReady())
         return;
     dsd::DownloadResult r;
     {
         DsdOperation op(*this);
-        if (!StoreWritable(*LogDSD, dsd::text::Download))
+        if (!storeWritable(*LogDSD, dsd::text::Download))
             return;
-        dsd::DeviceDsdMemory memory = DsdMemory();
+        dsd::DeviceDsdMemory memory = dsdMemory();
         store::OperationContext c = operationContext(*LogDSD);
         r = dsd::downloadEvents(
             memory, c,
@@ -87,42 +87,35 @@ void TFMain::BRead1996Click() {
     centralWake();
 }
 
-bool TFMain::ClearDS1996() {
-    if (reader_.library() == nullptr)
-        return false;
-    dsd::DeviceDsdMemory memory = DsdMemory();
-    return dsd::clearDsd(memory, waitWindow()) == dsd::Clearing::Done;
-}
-
 void TFMain::BClear1996Click() {
     if (reader_.library() == nullptr)
         return;
     DsdOperation op(*this);
     waitWindow().start(dsd::text::ClearingCaption, dsd::text::ClearingDsdStep, dsd::ClearingSteps);
-    dsd::DeviceDsdMemory memory = DsdMemory();
+    dsd::DeviceDsdMemory memory = dsdMemory();
     store::OperationContext c = operationContext(*LogDSD);
     dsd::clearCommand(memory, c);
 }
 
 void TFMain::BFindERDDSDClick() {
-    if (!DsdReady())
+    if (!dsdReady())
         return;
     DsdOperation op(*this);
-    if (!StoreWritable(*LogDSD, dsd::text::ErdSearch))
+    if (!storeWritable(*LogDSD, dsd::text::ErdSearch))
         return;
-    dsd::DeviceDsdMemory memory = DsdMemory();
+    dsd::DeviceDsdMemory memory = dsdMemory();
     store::OperationContext c = operationContext(*LogDSD);
     dsd::findErds(memory, c);
     centralWake();
 }
 
 void TFMain::BFindMarksClick() {
-    if (!DsdReady())
+    if (!dsdReady())
         return;
     DsdOperation op(*this);
-    if (!StoreWritable(*LogDSD, dsd::text::MarkSearch))
+    if (!storeWritable(*LogDSD, dsd::text::MarkSearch))
         return;
-    dsd::DeviceDsdMemory memory = DsdMemory();
+    dsd::DeviceDsdMemory memory = dsdMemory();
     store::OperationContext c = operationContext(*LogDSD);
     dsd::findMarks(memory, c);
     centralWake();

@@ -16,12 +16,12 @@ void TFMain::showLinkStatus(const link::LinkStatus& shown) {
     else if (shown.text)
         LPortStatus->setText(*shown.text);
     if (shown.red)
-        SetPortStatusRed(*shown.red);
+        setPortStatusRed(*shown.red);
     if (shown.dropDevice)
         LDevice->clear();
 }
 
-void TFMain::SetPortStatusRed(bool red) {
+void TFMain::setPortStatusRed(bool red) {
     QPalette pal = LPortStatus->palette();
     pal.setColor(QPalette::WindowText,
                  red ? QColor(Qt::red) : palette().color(QPalette::WindowText));

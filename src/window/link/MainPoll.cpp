@@ -83,7 +83,7 @@ void TFMain::TmrTimer() {
     setText(LDevice, v.device);
     if (v.portStatus) {
         LPortStatus->setText(*v.portStatus);
-        SetPortStatusRed(false);
+        setPortStatusRed(false);
     }
 }
 

@@ -19,7 +19,7 @@ namespace kordan {
 void TFMain::BPortClick() {
     if (FPort->exec() != QDialog::Accepted)
         return;
-    ApplyPortChoice();
+    applyPortChoice();
 }
 
 void TFMain::FindPorts() {
@@ -45,7 +45,7 @@ void TFMain::FindPorts() {
     Tmr->start();
 }
 
-void TFMain::ApplyPortChoice() {
+void TFMain::applyPortChoice() {
     Tmr->stop();
     reader_.closeSession();
     LPortStatus->clear();

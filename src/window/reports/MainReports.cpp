@@ -147,12 +147,12 @@ void TFMain::ASGEventsPrintSetColumnWidth(int column, int& width) {
     width = reports::printColumnWidth(reports::ReportGrid::Events, column, width);
 }
 
-void TFMain::PrintGrid(QTableView* grid) {
+void TFMain::printGrid(QTableView* grid) {
     const GridReport report = reportOf(*this, grid);
-    PrintTable(report.table, report.settings);
+    printTable(report.table, report.settings);
 }
 
-void TFMain::PrintTable(const reports::ReportTable& table,
+void TFMain::printTable(const reports::ReportTable& table,
                         const reports::ReportSettings& settings) {
     if (!PrnDlg)
         PrnDlg = new PrinterDialog(this);
@@ -187,23 +187,23 @@ void TFMain::PrintTable(const reports::ReportTable& table,
 }
 
 void TFMain::BPrnMarkClick() {
-    PrintGrid(ASGMarks);
+    printGrid(ASGMarks);
 }
 
 void TFMain::BPrnERDClick() {
-    PrintGrid(ASGERD);
+    printGrid(ASGERD);
 }
 
 void TFMain::BPrnSelectClick() {
-    PrintGrid(ASGEvents);
+    printGrid(ASGEvents);
 }
 
 void TFMain::ExportToFile(QTableView* grid) {
     const GridReport report = reportOf(*this, grid);
-    ExportTable(report.table, report.settings);
+    exportTable(report.table, report.settings);
 }
 
-void TFMain::ExportTable(const reports::ReportTable& table,
+void TFMain::exportTable(const reports::ReportTable& table,
                          const reports::ReportSettings& settings) {
     // The name of the last file saved is not offered again (selectFile ignores "").
     if (auto* name = SvDlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))

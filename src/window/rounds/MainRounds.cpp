@@ -28,10 +28,10 @@ void TFMain::buildRoundsPage() {
     ctx.clock = outside_.now;
     ctx.execFileDialog = outside_.execFileDialog;
     ctx.print = [this](const reports::ReportTable& t, const reports::ReportSettings& s) {
-        PrintTable(t, s);
+        printTable(t, s);
     };
     ctx.save = [this](const reports::ReportTable& t, const reports::ReportSettings& s) {
-        ExportTable(t, s);
+        exportTable(t, s);
     };
     roundsPage_ = new window::RoundsPage(std::move(ctx));
     PCView->addTab(roundsPage_, roundsPage_->accessibleName());

@@ -5,6 +5,7 @@
 #include "store/OperationContext.h"
 #include "store/Register.h"
 #include "store/StoreOpen.h"
+#include "store/StoreRecovery.h"
 #include "store/StoreTexts.h"
 #include "window/RegisterGrid.h"
 #include "window/TFMain.h"
@@ -65,8 +66,6 @@ QDate storedDate(const QString& text) {
 
 namespace {
 
-constexpr int StoreRetryMs = 2000;
-
 QString storePath(const TFMain& w, bool mainStore) {
     return mainStore ? store::mainStorePath(w.S.ExeDir) : store::otherStorePath(w.S.StoragePath);
 }
@@ -89,8 +88,7 @@ void takeOutcome(TFMain& w, const store::OpenOutcome& o, const QString& path) {
     w.S.Db = o.db;
     if (!w.S.Db)
         w.S.MainStoreOpen = w.S.OtherStoreOpen = false;
-    w.StoreLack = o.lack;
-    w.StoreLackCause = store::lackCause(o.lack, o.lackError);
+    w.storeRecovery().take(o);
 
     const bool anyOpen = w.S.MainStoreOpen || w.S.OtherStoreOpen;
     w.BGetSelect->setEnabled(anyOpen);
@@ -120,19 +118,6 @@ void takeOutcome(TFMain& w, const store::OpenOutcome& o, const QString& path) {
     }
 }
 
-// Tries again every few seconds while the store lacks something.
-void watchStore(TFMain& w) {
-    if (!w.TmrStore) {
-        w.TmrStore = new QTimer(&w);
-        w.TmrStore->setInterval(StoreRetryMs);
-        QObject::connect(w.TmrStore, &QTimer::timeout, &w, [&w] { w.RetryStore(); });
-    }
-    if (w.StoreLack == store::StoreLack::None || !w.S.Db)
-        w.TmrStore->stop();
-    else if (!w.TmrStore->isActive())
-        w.TmrStore->start();
-}
-
 } // namespace
 
 bool TFMain::OpenBase(bool mainStore) {
@@ -149,48 +134,38 @@ bool TFMain::OpenBase(bool mainStore) {
                        ui::text(store::texts::StoreCaption));
     takeOutcome(*this, o, path);
     roundsPage_->storeChanged();
-    watchStore(*this);
     centralFollow();
     return S.Db != nullptr;
 }
 
-bool TFMain::RetryStore(int busyWaitMs) {
-    if (StoreLack != store::StoreLack::None && S.Db) {
-        const QString path = storePath(*this, S.MainStoreOpen);
-        const store::StoreLack before = StoreLack;
-        const store::OpenOutcome o =
-            store::recoverStore(S.Db, StoreLack, path, *MarksRegister, *ErdRegister, busyWaitMs);
-        if (o.db != S.Db)
-            RetiredDb = S.Db;
-        if (before == store::StoreLack::Registers && o.lack != store::StoreLack::Registers) {
-            takeOutcome(*this, o, path); // the registers were read: show the store anew
-            roundsPage_->storeChanged();
-        } else {
-            S.Db = o.db;
-            StoreLack = o.lack;
-            StoreLackCause = store::lackCause(o.lack, o.lackError);
-        }
+bool TFMain::retryStore(int busyWaitMs) {
+    const QString path = storePath(*this, S.MainStoreOpen);
+    const store::StoreLack before = recovery_->lack();
+    const std::optional<store::OpenOutcome> o =
+        recovery_->retry(S.Db, path, *MarksRegister, *ErdRegister, busyWaitMs);
+    if (o && before == store::StoreLack::Registers && o->lack != store::StoreLack::Registers) {
+        takeOutcome(*this, *o, path); // the registers were read: show the store anew
+        roundsPage_->storeChanged();
     }
-    watchStore(*this);
     centralFollow();
-    return StoreLack == store::StoreLack::None;
+    return recovery_->lack() == store::StoreLack::None;
 }
 
-bool TFMain::StoreWritable(OperationLog& log, const QString& title) {
-    if (RetryStore(store::Database::BusyTimeoutMs))
+bool TFMain::storeWritable(OperationLog& log, const QString& title) {
+    if (retryStore(store::Database::BusyTimeoutMs))
         return true;
     log.title(title);
-    log.errorLine(logtext::StoreFailed + StoreLackCause);
+    log.errorLine(logtext::StoreFailed + recovery_->cause());
     log.finalLine(logtext::Interrupted);
     return false;
 }
 
-void TFMain::CloseBase() {
+void TFMain::closeBase() {
     centralFollow(false); // the sender lets go of the store before it is closed
     if (S.Db && !S.Db->readOnly())
         S.Db->exec("VACUUM;"); // the result does not matter
     S.Db.reset();
-    RetiredDb.reset();
+    recovery_->closed();
     S.MainStoreOpen = false;
     S.OtherStoreOpen = false;
     roundsPage_->storeChanged();
@@ -210,8 +185,8 @@ void TFMain::ClearGrid() {
 store::OperationContext TFMain::operationContext(OperationLog& log) {
     static NoProgress none;
     Progress& progress = FWait ? static_cast<Progress&>(*FWait) : none;
-    return {{S.Db.get(), S.MainStoreOpen, StoreLack != store::StoreLack::Registers, StoreLackCause,
-             S.DbResult},
+    return {{S.Db.get(), S.MainStoreOpen, recovery_->lack() != store::StoreLack::Registers,
+             recovery_->cause(), S.DbResult},
             *ErdRegister,
             *MarksRegister,
             log,

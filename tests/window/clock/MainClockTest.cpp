@@ -1,7 +1,9 @@
+#include "devices/ClockMemory.h"
 #include "devices/ClockTestSupport.h"
 #include "sim/DS1904.h"
 #include "sim/VirtualBus.h"
 #include "store/Database.h"
+#include "store/OperationContext.h"
 #include "store/Register.h"
 #include "support/RecordingPrompt.h"
 #include "support/TempDir.h"
@@ -219,20 +221,28 @@ TEST_F(ClockTab, SearchAndClearingAsSteps) {
     FMain->LogClock->title("title");
     FMain->LogClock->line(u("Шаг : "));
     FWait->start("caption", "step", 100);
-    EXPECT_TRUE(FMain->FindERD());
+    // The steps as the synchronisation runs them, on the device on the reader.
+    const auto findErd = [] {
+        store::OperationContext c = FMain->operationContext(*FMain->LogClock);
+        return devices::findErdNumbers(*FMain->reader().device(), c, 3).read;
+    };
+    const auto clearRecords = [] {
+        return devices::clearRecords(*FMain->reader().device(), *FWait);
+    };
+    EXPECT_TRUE(findErd());
     EXPECT_EQ(lineTexts(),
               (std::vector<QString>{"title", u("Шаг : Найдено 2, добавлено 2, ошибок 0")}));
     EXPECT_EQ(FWait->PBShow->value(), 1);
     EXPECT_EQ(erdNumbers(), (QStringList{"00A1F3", "00A1F6"}));
 
-    EXPECT_TRUE(FMain->ClearDS1994());
+    EXPECT_TRUE(clearRecords());
     EXPECT_EQ(FWait->PBShow->value(), 1 + 17);
     EXPECT_EQ(d.memory()[0], 0);
     EXPECT_EQ(d.registers()[0x12], 0);
 
     line.takeAll();
-    EXPECT_FALSE(FMain->ClearDS1994());
-    EXPECT_FALSE(FMain->FindERD());
+    EXPECT_FALSE(clearRecords());
+    EXPECT_FALSE(findErd());
     EXPECT_EQ(lineTexts().back(),
               u("Шаг : Найдено 2, добавлено 2, ошибок 0") + u("Ошибка чтения памяти СинхроЧасов"));
     FWait->finish();
@@ -243,7 +253,7 @@ TEST_F(ClockTab, SearchAndClearingAsSteps) {
 TEST_F(ClockTab, WithoutTheStoreTheRecordsAreKept) {
     auto& d = line.emplace<DS1994>(0x1A2B3C, clock);
     remember(d, {0x00A1F3, 0x00A1F4});
-    FMain->CloseBase();
+    FMain->closeBase();
     FMain->TmrTimer();
     EXPECT_FALSE(test::widget<QToolButton>(FMain, "BFindERD")->isEnabled());
     options(true, true, false);

@@ -45,7 +45,7 @@ struct Window : ::testing::Test {
         state.PortIndex = 0;
         state.DeviceKind = DeviceDsd;
         test::widget<QLabel>(w, "LPortStatus")->setText("before");
-        w->SetPortStatusRed(false);
+        test::widget<QLabel>(w, "LPortStatus")->setPalette(w->palette()); // the window text colour
         test::widget<QLabel>(w, "LDevice")->setText("device");
         QFile::remove(dir.file("erc.txt"));
     }
@@ -206,7 +206,7 @@ TEST_F(Window, ShowErrorStatusWithAndWithoutTheTextFile) {
     expectDevice(true);
 
     dir.write("erc.txt", "[NetworkError]\n-1Parameter=Сеть недоступна\n");
-    w->SetPortStatusRed(false);
+    test::widget<QLabel>(w, "LPortStatus")->setPalette(w->palette()); // the window text colour
     EXPECT_FALSE(red());
     w->ShowErrorStatus(4, -1);
     EXPECT_EQ(test::widget<QLabel>(w, "LPortStatus")->text(), "NetworkError : Сеть недоступна");

@@ -275,7 +275,7 @@ TEST_F(Reader, PortChoiceByHandAndOff) {
     ASSERT_FALSE(test::widget<QWidget>(FMain, "PanelClock")->isHidden());
 
     FPort->check(FPort->RBPortOff);
-    FMain->ApplyPortChoice();
+    FMain->applyPortChoice();
     EXPECT_FALSE(bus.sessionOpen(state.SessionHandle));
     EXPECT_FALSE(state.SessionOpen);
     EXPECT_EQ(state.DeviceKind, 0);
@@ -289,14 +289,14 @@ TEST_F(Reader, PortChoiceByHandAndOff) {
     FPort->check(FPort->RBHandle);
     FPort->EPortIndex->setText("5");
     ASSERT_TRUE(FPort->BApply->isEnabled());
-    FMain->ApplyPortChoice();
+    FMain->applyPortChoice();
     EXPECT_EQ(state.PortIndex, 4);
     EXPECT_EQ(test::widget<QLabel>(FMain, "LPortName")->text(), "COM5");
     EXPECT_TRUE(FMain->Tmr->isActive());
     EXPECT_FALSE(FPort->BApply->isEnabled()); // reopening offers no apply until a change
 
     FPort->check(FPort->RBPortOff);
-    FMain->ApplyPortChoice();
+    FMain->applyPortChoice();
     FMain->FormClose();
     EXPECT_TRUE(dir.read("kordan.ini").startsWith("[Port]\nIndex=-1\nHandle=1\n"));
 }

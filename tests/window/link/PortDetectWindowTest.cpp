@@ -88,7 +88,7 @@ struct Detection : ::testing::Test {
     // The port dialog set to automatic detection and applied.
     void detect() {
         FPort->check(FPort->RBAuto);
-        FMain->ApplyPortChoice();
+        FMain->applyPortChoice();
     }
     // The port is free again: every session of the rating was ended.
     bool portFree(int com) {
@@ -153,7 +153,7 @@ TEST_F(Detection, CancelKeepsTheRunningSessionAndApplyDetects) {
     adapter->setPortMap(byHand);
     FPort->check(FPort->RBHandle);
     FPort->EPortIndex->setText("6");
-    FMain->ApplyPortChoice();
+    FMain->applyPortChoice();
     FMain->TmrTimer();
     ASSERT_TRUE(state.SessionOpen);
     const int32_t session = state.SessionHandle;

@@ -119,7 +119,7 @@ TEST_F(RoundsWindowTest, AnotherInstallationsStoreIsReportedOnAndNeverWritten) {
     runReport(QDate(2013, 12, 8), QDate(2013, 12, 8));
     EXPECT_TRUE(takeBoxes().empty());
     EXPECT_EQ(column("ASGRounds", 4), QStringList({u("Выполнен"), u("Пропущен")}));
-    FMain->CloseBase();
+    FMain->closeBase();
     EXPECT_EQ(fileBytes(otherStore), bytes);
 }
 

@@ -154,7 +154,7 @@ TEST_F(MainStoreTest, BadStoresGetAClearMessageAndStayUntouched) {
                                             ? u("База данных")
                                             : u("Кордан - хранилище данных"));
         }
-        FMain->CloseBase();
+        FMain->closeBase();
         ws.reset();
         if (c.open && before.startsWith("SQLite format 3")) {
             // A sound main store was compacted at close; its rows are all there.

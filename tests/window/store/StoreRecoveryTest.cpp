@@ -26,6 +26,8 @@ protected:
         makeStore(mainPath(), {{"0000000A", "\xE2\xF5\xEE\xE4"}}, {{"000001", "\xCF\xD0\xD1 1"}},
                   {{"000001", "0000000A", "10.12.2026", "09:15"}});
     }
+    // The timer that tries again every few seconds.
+    static QTimer* retryTimer() { return FMain->findChild<QTimer*>("storeRetryTimer"); }
 };
 
 TEST_F(StoreRecoveryTest, AStoreLockedAtTheStartIsReadOnceItIsFree) {
@@ -42,18 +44,18 @@ TEST_F(StoreRecoveryTest, AStoreLockedAtTheStartIsReadOnceItIsFree) {
                   .arg(QDir::toNativeSeparators(mainPath())));
     EXPECT_TRUE(state.MainStoreOpen);
     EXPECT_EQ(gridColumn("ASGMarks", 1), QStringList({""}));
-    ASSERT_TRUE(FMain->TmrStore);
-    EXPECT_TRUE(FMain->TmrStore->isActive());
+    ASSERT_TRUE(retryTimer());
+    EXPECT_TRUE(retryTimer()->isActive());
 
     // Still locked: the registers stay unread, no box again, and a register update adds
     // nothing rather than taking every number for a new one.
-    EXPECT_FALSE(FMain->RetryStore());
+    EXPECT_FALSE(FMain->retryStore());
     const store::RegisterUpdateResult r = updateErds({"000001", "000002"});
     EXPECT_EQ(r.added, 0);
     EXPECT_EQ(r.errors, 2);
     EXPECT_EQ(r.error, u("хранилище данных занято другой программой (database is locked)"));
     RecordingLog log;
-    EXPECT_FALSE(FMain->StoreWritable(log, u("Загрузка данных с УСД")));
+    EXPECT_FALSE(FMain->storeWritable(log, u("Загрузка данных с УСД")));
     EXPECT_EQ(log.texts(), QStringList({u("Загрузка данных с УСД"),
                                         u("Ошибка хранилища данных: хранилище данных занято "
                                           "другой программой (database is locked)"),
@@ -62,15 +64,15 @@ TEST_F(StoreRecoveryTest, AStoreLockedAtTheStartIsReadOnceItIsFree) {
 
     other->exec("COMMIT;");
     other.reset();
-    EXPECT_TRUE(FMain->RetryStore());
+    EXPECT_TRUE(FMain->retryStore());
     EXPECT_TRUE(takeBoxes().empty());
-    EXPECT_FALSE(FMain->TmrStore->isActive());
+    EXPECT_FALSE(retryTimer()->isActive());
     EXPECT_EQ(gridColumn("ASGMarks", 1), QStringList({"0000000A"}));
     EXPECT_EQ(erdList(), QStringList({u("ПРС 1")}));
     EXPECT_TRUE(test::widget<QToolButton>(FMain, "BDelMark")->isEnabled());
     EXPECT_EQ(test::widget<QLabel>(FMain, "LLastDate")->text(), "10.12.2026");
     EXPECT_EQ(updateErds({"000001", "000002"}).added, 1);
-    EXPECT_TRUE(FMain->StoreWritable(log, u("Загрузка данных с УСД")));
+    EXPECT_TRUE(FMain->storeWritable(log, u("Загрузка данных с УСД")));
 }
 
 TEST_F(StoreRecoveryTest, AStoreThatCannotBeWrittenIsWrittenOnceItCanBe) {
@@ -86,19 +88,19 @@ TEST_F(StoreRecoveryTest, AStoreThatCannotBeWrittenIsWrittenOnceItCanBe) {
         << boxes[0].text.toStdString();
     EXPECT_TRUE(state.MainStoreOpen);
     EXPECT_EQ(gridColumn("ASGMarks", 1), QStringList({"0000000A"})); // read as ever
-    EXPECT_TRUE(FMain->TmrStore->isActive());
+    EXPECT_TRUE(retryTimer()->isActive());
 
     const QString cause =
         u("файл хранилища данных недоступен для записи (attempt to write a readonly database)");
     EXPECT_EQ(updateErds({"000002"}).error, cause);
     RecordingLog log;
-    EXPECT_FALSE(FMain->StoreWritable(log, u("Поиск новых ПРС")));
+    EXPECT_FALSE(FMain->storeWritable(log, u("Поиск новых ПРС")));
     EXPECT_EQ(log.texts()[1], u("Ошибка хранилища данных: ") + cause);
-    EXPECT_FALSE(FMain->RetryStore());
+    EXPECT_FALSE(FMain->retryStore());
 
     faults.setReadOnly(mainPath(), false);
-    EXPECT_TRUE(FMain->RetryStore());
-    EXPECT_FALSE(FMain->TmrStore->isActive());
+    EXPECT_TRUE(FMain->retryStore());
+    EXPECT_FALSE(retryTimer()->isActive());
     EXPECT_TRUE(state.Db->writable());
     EXPECT_EQ(updateErds({"000002"}).added, 1);
     RawDb raw(mainPath());
