@@ -10,6 +10,7 @@
 #include "store/Register.h"
 #include "store/RoundTouches.h"
 #include "store/RouteStore.h"
+#include "support/BulkStore.h"
 #include "support/SelectAlone.h"
 
 #include <QDir>
@@ -62,36 +63,15 @@ const QString& storePath() {
     if (!path.isEmpty())
         return path;
     path = QDir(dir.path()).filePath("kordan.dbs");
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                 "CREATE TABLE marks(num_mark PRIMARY KEY UNIQUE, location TEXT);"
-                 "CREATE TABLE erd(num_erd PRIMARY KEY UNIQUE, holder TEXT);"
-                 "CREATE TABLE events(event_erd NOT NULL, event_mark NOT NULL, event_date NOT "
-                 "NULL, event_time NOT NULL, PRIMARY KEY (event_erd, event_mark, event_date, "
-                 "event_time));"
-                 "BEGIN;",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    auto row = [&](std::initializer_list<QByteArray> values) {
-        int c = 1;
-        for (const QByteArray& v : values)
-            sqlite3_bind_text(st, c++, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-        return sqlite3_changes(db);
-    };
+    bench::BulkStore bulk(path);
     const QByteArray place = *store::cp1251::encode(QString::fromUtf8("Точка "));
-    sqlite3_prepare_v2(db, "INSERT INTO marks VALUES(?,?);", -1, &st, nullptr);
+    bulk.use("INSERT INTO marks VALUES(?,?);");
     for (int m = 0; m < Routes * MarksPerRoute + OtherMarks; ++m)
-        row({markNumber(m), place + QByteArray::number(m)});
-    sqlite3_finalize(st);
+        bulk.row({markNumber(m), place + QByteArray::number(m)});
     const QByteArray guard = *store::cp1251::encode(QString::fromUtf8("Охранник "));
-    sqlite3_prepare_v2(db, "INSERT INTO erd VALUES(?,?);", -1, &st, nullptr);
+    bulk.use("INSERT INTO erd VALUES(?,?);");
     for (int e = 0; e < Erds; ++e)
-        row({erdNumber(e), guard + QByteArray::number(e)});
-    sqlite3_finalize(st);
+        bulk.row({erdNumber(e), guard + QByteArray::number(e)});
 
     QRandomGenerator rng(2026);
     const Span span = year();
@@ -103,7 +83,7 @@ const QString& storePath() {
                QByteArray::number(minute % 60).rightJustified(2, '0');
     };
     int stored = 0;
-    sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO events VALUES(?,?,?,?);", -1, &st, nullptr);
+    bulk.use("INSERT OR IGNORE INTO events VALUES(?,?,?,?);");
     for (int d = 0; d < Days; ++d) {
         for (int r = 0; r < Routes; ++r) {
             for (int k = 0; k < ShiftLength / Interval; ++k) {
@@ -117,21 +97,19 @@ const QString& storePath() {
                     const int step = swap < 0 ? m : m == swap ? m + 1 : m == swap + 1 ? m - 1 : m;
                     const int minute = ShiftStart + k * Interval + step * 5 + rng.bounded(3);
                     const QDate date = span.first.addDays(d + minute / 1440);
-                    stored += row({erdNumber(r), markNumber(r * MarksPerRoute + m), dateText(date),
-                                   timeText(minute % 1440)});
+                    stored += bulk.row({erdNumber(r), markNumber(r * MarksPerRoute + m),
+                                        dateText(date), timeText(minute % 1440)});
                 }
             }
         }
     }
     while (stored < Events) {
         const int d = rng.bounded(Days);
-        stored += row({erdNumber(Routes + rng.bounded(Erds - Routes)),
-                       markNumber(Routes * MarksPerRoute + rng.bounded(OtherMarks)),
-                       dateText(span.first.addDays(d)), timeText(rng.bounded(1440))});
+        stored += bulk.row({erdNumber(Routes + rng.bounded(Erds - Routes)),
+                            markNumber(Routes * MarksPerRoute + rng.bounded(OtherMarks)),
+                            dateText(span.first.addDays(d)), timeText(rng.bounded(1440))});
     }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    bulk.commit();
 
     // The routes through the store's own saving, as the program makes them.
     auto opened = store::Database::open(path, store::Database::Access::ReadWriteCreate);

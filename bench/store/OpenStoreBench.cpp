@@ -5,6 +5,7 @@
 #include "app/ProgramState.h"
 #include "app/Prompt.h"
 #include "store/Cp1251.h"
+#include "support/BulkStore.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
 
@@ -44,41 +45,9 @@ QApplication& application() {
     return *app;
 }
 
-bool check(sqlite3* db, int rc, benchmark::State& state) {
-    if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW)
-        return true;
-    state.SkipWithError(sqlite3_errmsg(db));
-    return false;
-}
-
 // The store as the program and the devices write it: Windows-1251 texts, dates dd.mm.yyyy.
 bool generate(const QString& path, benchmark::State& state) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    bool ok = check(db,
-                    sqlite3_exec(db,
-                                 "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                                 "CREATE TABLE marks(num_mark PRIMARY KEY UNIQUE, location "
-                                 "TEXT);"
-                                 "CREATE TABLE erd(num_erd PRIMARY KEY UNIQUE, holder TEXT);"
-                                 "CREATE TABLE events(event_erd NOT NULL, event_mark NOT "
-                                 "NULL, event_date NOT NULL, event_time NOT NULL, PRIMARY "
-                                 "KEY (event_erd, event_mark, event_date, event_time));"
-                                 "BEGIN;",
-                                 nullptr, nullptr, nullptr),
-                    state);
-    auto insert = [&](const char* sql, int count, auto values) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-        for (int i = 0; ok && i < count; ++i) {
-            const QList<QByteArray> v = values(i);
-            for (int c = 0; c < v.size(); ++c)
-                sqlite3_bind_text(st, c + 1, v[c].constData(), int(v[c].size()), SQLITE_TRANSIENT);
-            ok = check(db, sqlite3_step(st), state);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-    };
+    bench::BulkStore bulk(path);
     const QByteArray markText = *store::cp1251::encode(QString::fromUtf8("Электронная метка "));
     const QByteArray erdText = *store::cp1251::encode(QString::fromUtf8("ПРС "));
     auto hex = [](uint32_t n, int width) {
@@ -88,25 +57,26 @@ bool generate(const QString& path, benchmark::State& state) {
     auto spread = [](int i, uint32_t factor, uint32_t mask) {
         return uint32_t(i) * factor & mask;
     };
-    insert("INSERT INTO marks VALUES(?,?);", Marks, [&](int i) {
+    bulk.insert("INSERT INTO marks VALUES(?,?);", Marks, [&](int i) {
         const QByteArray n = hex(spread(i, 2654435, 0x7FFFFFFF), 8);
         return QList<QByteArray>{n, markText + n};
     });
-    insert("INSERT INTO erd VALUES(?,?);", Erds, [&](int i) {
+    bulk.insert("INSERT INTO erd VALUES(?,?);", Erds, [&](int i) {
         const QByteArray n = hex(spread(i, 40503, 0xFFFFFF), 6);
         return QList<QByteArray>{n, erdText + n};
     });
     const QDate first(2011, 1, 1);
-    insert("INSERT INTO events VALUES(?,?,?,?);", Events, [&](int i) {
+    bulk.insert("INSERT INTO events VALUES(?,?,?,?);", Events, [&](int i) {
         // (i mod Erds, i div Erds) is different for every i: no two events collide.
         return QList<QByteArray>{hex(spread(i % Erds, 40503, 0xFFFFFF), 6),
                                  hex(spread(i / Erds, 2654435, 0x7FFFFFFF), 8),
                                  first.addDays(i % 1500).toString("dd.MM.yyyy").toLatin1(),
                                  QTime(i % 24, i % 60).toString("hh:mm").toLatin1()};
     });
-    ok = ok && check(db, sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), state);
-    sqlite3_close(db);
-    return ok;
+    if (bulk.commit())
+        return true;
+    state.SkipWithError(bulk.error());
+    return false;
 }
 
 // The statements of the opening, stepped to their end with every column read.

@@ -8,6 +8,7 @@
 #include "store/Cp1251.h"
 #include "store/EventQuery.h"
 #include "store/EventTable.h"
+#include "support/BulkStore.h"
 #include "support/SelectAlone.h"
 #include "window/TFMain.h"
 #include "window/Windows.h"
@@ -63,29 +64,7 @@ const QString& storeFolder() {
     if (!folder.isEmpty())
         return folder;
     folder = dir.path();
-    sqlite3* db = nullptr;
-    sqlite3_open(QDir(dir.path()).filePath("kordan.dbs").toUtf8().constData(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                 "CREATE TABLE marks(num_mark PRIMARY KEY UNIQUE, location TEXT);"
-                 "CREATE TABLE erd(num_erd PRIMARY KEY UNIQUE, holder TEXT);"
-                 "CREATE TABLE events(event_erd NOT NULL, event_mark NOT NULL, event_date NOT "
-                 "NULL, event_time NOT NULL, PRIMARY KEY (event_erd, event_mark, event_date, "
-                 "event_time));"
-                 "BEGIN;",
-                 nullptr, nullptr, nullptr);
-    auto insert = [&](const char* sql, int count, auto values) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-        for (int i = 0; i < count; ++i) {
-            const QList<QByteArray> v = values(i);
-            for (int c = 0; c < v.size(); ++c)
-                sqlite3_bind_text(st, c + 1, v[c].constData(), int(v[c].size()), SQLITE_TRANSIENT);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-    };
+    bench::BulkStore bulk(QDir(dir.path()).filePath("kordan.dbs"));
     const QByteArray markText = *store::cp1251::encode(QString::fromUtf8("Электронная метка "));
     const QByteArray erdText = *store::cp1251::encode(QString::fromUtf8("ПРС "));
     auto markNumber = [](int m) {
@@ -94,14 +73,14 @@ const QString& storeFolder() {
     auto erdNumber = [](int e) {
         return hex(uint32_t(e) * 40503u & 0xFFFFFFu, 6);
     };
-    insert("INSERT INTO marks VALUES(?,?);", Marks, [&](int i) {
+    bulk.insert("INSERT INTO marks VALUES(?,?);", Marks, [&](int i) {
         return QList<QByteArray>{markNumber(i), markText + markNumber(i)};
     });
-    insert("INSERT INTO erd VALUES(?,?);", Erds, [&](int i) {
+    bulk.insert("INSERT INTO erd VALUES(?,?);", Erds, [&](int i) {
         return QList<QByteArray>{erdNumber(i), erdText + erdNumber(i)};
     });
     const QDate first = QDate::currentDate().addDays(-(Days - 1));
-    insert("INSERT INTO events VALUES(?,?,?,?);", Events, [&](int i) {
+    bulk.insert("INSERT INTO events VALUES(?,?,?,?);", Events, [&](int i) {
         // One touch every 5 minutes of a day, the days counted back from today: no two
         // events collide and the last days are full.
         const int day = Days - 1 - i / PerDay, slot = i % PerDay;
@@ -110,8 +89,7 @@ const QString& storeFolder() {
                                  first.addDays(day).toString("dd.MM.yyyy").toLatin1(),
                                  QTime(0, 0).addSecs(slot * 300).toString("hh:mm").toLatin1()};
     });
-    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    bulk.commit();
     return folder;
 }
 

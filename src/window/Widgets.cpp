@@ -204,4 +204,12 @@ QDateEdit* datePicker(QWidget* parent, const char* objectName, const QDate& earl
     return d;
 }
 
+WaitCursor::WaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor() {
+    QApplication::restoreOverrideCursor();
+}
+
 } // namespace kordan::ui

@@ -77,6 +77,15 @@ inline const QDate EarliestDate(2005, 1, 1);
 QDateEdit* datePicker(QWidget* parent, const char* objectName,
                       const QDate& earliest = EarliestDate);
 
+// The wait cursor for as long as it lives: over work that holds the window a while.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 // Runs handler on w when b becomes checked.
 template <class Window> void onChecked(QRadioButton* b, Window* w, void (Window::*handler)()) {
     QObject::connect(b, &QRadioButton::toggled, w, [w, handler](bool on) {

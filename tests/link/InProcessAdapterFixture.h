@@ -12,6 +12,18 @@
 
 namespace kordan::test {
 
+// The serial driver's options for the adapter model in this process: its clock is the driven
+// one, and the port named "emulated" opens the model.
+inline link::SerialAdapterOptions inProcessOptions(sim::EmulatedAdapter& emulated,
+                                                   sim::DrivenClock& clock) {
+    link::SerialAdapterOptions options;
+    options.clock = &clock;
+    options.open = [&emulated](const std::string& path, link::PortOpenError& error) {
+        return emulated.open(path, error);
+    };
+    return options;
+}
+
 // The serial driver against the DS2480B adapter model in the same process, on a driven
 // clock: what a test measures in time is the time a real adapter would take, on any machine.
 class InProcessAdapterTest : public ::testing::Test {
@@ -20,10 +32,7 @@ protected:
 
     InProcessAdapterTest() : emulated(line, clock) {
         ports.setPath(Port, "emulated");
-        options.clock = &clock;
-        options.open = [this](const std::string& path, link::PortOpenError& error) {
-            return emulated.open(path, error);
-        };
+        options = inProcessOptions(emulated, clock);
         adapter = std::make_unique<link::SerialAdapter>(ports, options);
     }
 

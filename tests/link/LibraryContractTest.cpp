@@ -4,6 +4,7 @@
 // so a test on the virtual bus means the same on the serial path.
 #include "devices/DeviceMemory.h"
 #include "link/ErrorCodes.h"
+#include "link/InProcessAdapterFixture.h"
 #include "link/PtyEmulatorFixture.h"
 #include "sim/DS1904.h"
 #include "sim/DS1994.h"
@@ -53,12 +54,7 @@ struct InProcessBackend {
     InProcessBackend() {
         link::PortMap ports;
         ports.setPath(1, "emulated");
-        link::SerialAdapterOptions options;
-        options.clock = &clock;
-        options.open = [this](const std::string& path, link::PortOpenError& error) {
-            return emulated.open(path, error);
-        };
-        adapter = std::make_unique<link::SerialAdapter>(ports, options);
+        adapter = std::make_unique<link::SerialAdapter>(ports, inProcessOptions(emulated, clock));
     }
     link::OneWireLibrary& lib() { return *adapter; }
     void onLine(const std::function<void(sim::VirtualLine&)>& change) { change(line); }

@@ -28,15 +28,6 @@ struct Box {
     const char* caption;
 };
 
-// The wait cursor while the events move; a year of them takes seconds.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 Box failureBox(const store::ArchiveResult& r) {
     namespace t = store::texts;
     using Step = store::ArchiveStep;
@@ -100,7 +91,7 @@ void TFMain::BToArchiveClick() {
         return;
     NoLog none;
     store::OperationContext c = operationContext(none);
-    std::optional<WaitCursor> wait(std::in_place);
+    std::optional<ui::WaitCursor> wait(std::in_place); // a year of events takes seconds
     const store::ArchiveResult r = store::unloadEvents(c, S.ExeDir, DTP5->date(), DTP6->date());
     wait.reset();
     S.DbResult = r.code;
@@ -125,7 +116,7 @@ void TFMain::BFromArchiveClick() {
         return;
     NoLog none;
     store::OperationContext c = operationContext(none);
-    std::optional<WaitCursor> wait(std::in_place);
+    std::optional<ui::WaitCursor> wait(std::in_place); // a year of events takes seconds
     const store::ArchiveResult r =
         store::loadEvents(c, path, store::mainStorePath(S.ExeDir), outside_.removeArchive);
     wait.reset();

@@ -19,14 +19,6 @@ namespace {
 
 const char* const Caption = "Центральное хранилище";
 
-// The wait cursor while the server answers.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 } // namespace
 
 HeadOffice::HeadOffice(const central::CentralSettings& settings, Prompt& prompt, QWidget* parent)
@@ -71,7 +63,7 @@ bool HeadOffice::open() {
         prompt_.error(check.error, ui::text(Caption));
         return false;
     }
-    BusyCursor busy;
+    ui::WaitCursor busy; // while the server answers
     central::PgConnection::Opened opened = central::PgConnection::open(check.params);
     QString error;
     if (!opened.connection)
@@ -112,7 +104,7 @@ void HeadOffice::close() {
 }
 
 store::EventQueryResult HeadOffice::query(const store::EventQuery& query) {
-    BusyCursor busy;
+    ui::WaitCursor busy; // while the server answers
     return central::queryCentralEvents(*pg_, query, sites_->currentData().toString());
 }
 

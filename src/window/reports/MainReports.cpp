@@ -47,14 +47,6 @@ public:
     }
 };
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 struct GridReport {
     reports::ReportTable table;
     reports::ReportSettings settings;
@@ -165,7 +157,7 @@ void TFMain::printTable(const reports::ReportTable& table,
     const bool range = printer->printRange() == QPrinter::PageRange;
     reports::PrintResult result;
     {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         result = reports::printReport(table, settings, *printer, range ? printer->fromPage() : 0,
                                       range ? printer->toPage() : 0);
     }
@@ -224,7 +216,7 @@ void TFMain::exportTable(const reports::ReportTable& table,
     }
     reports::ExportResult result;
     {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         result = reports::exportReport(table, settings, path);
     }
     using F = reports::ExportFailure;

@@ -207,9 +207,10 @@ void RoundsPage::runClick() {
     Progress* wait = ctx_.wait ? ctx_.wait() : nullptr;
     if (wait)
         wait->start(ui::text(rt::WaitCaption), ui::text(rt::WaitText), 1);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const rounds::RoundsReport report = rounds::runRounds(*db, request);
-    QApplication::restoreOverrideCursor();
+    const rounds::RoundsReport report = [&] {
+        ui::WaitCursor busy;
+        return rounds::runRounds(*db, request);
+    }();
     if (wait)
         wait->finish();
     run_->setEnabled(true);

@@ -2,6 +2,7 @@
 // driven clock. Whatever the adapter does in a tick (falls silent, sends garbage, is pulled
 // out, at any byte), the tick holds the window for about 0.3 s at most, and the window shows
 // the device again within two ticks once the adapter is back.
+#include "link/InProcessAdapterFixture.h"
 #include "link/SerialAdapter.h"
 #include "sim/DS1904.h"
 #include "sim/DS1994.h"
@@ -43,12 +44,7 @@ struct PollOnSerial : ::testing::Test {
         windows = std::make_unique<WindowSet>(state, prompt, dir.path());
         link::PortMap ports;
         ports.setPath(1, "emulated");
-        link::SerialAdapterOptions options;
-        options.clock = &clock;
-        options.open = [this](const std::string& path, link::PortOpenError& error) {
-            return emulated.open(path, error);
-        };
-        lib = std::make_unique<link::SerialAdapter>(ports, options);
+        lib = std::make_unique<link::SerialAdapter>(ports, test::inProcessOptions(emulated, clock));
         FMain->reader().setLibrary(lib.get());
         state.PortManual = true;
         state.PortIndex = 0;
